@@ -1,0 +1,117 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
+           "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
+           "                   [--validate] [--help] [--version]\n"
+           "\n"
+           "  --scene N          start in the scene with build index N (default 0)\n"
+           "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
+           "                     machine allows, and print a one-line JSON summary at the end\n"
+           "  --seconds S        run S seconds of frames (headless default: 60)\n"
+           "  --frames N         run N frames\n"
+           "  --autoplay         let the built-in player play\n"
+           "  --seed N           seed of the game's random source (default 1)\n"
+           "  --data-dir DIR     where saved progress lives (default $XDG_DATA_HOME/torus-arena)\n"
+           "  --settings FILE    settings supplied with the build (default assets/settings.json)\n"
+           "  --assets DIR       the game data folder\n"
+           "  --screenshot FILE  write a PNG of the last frame before exiting\n"
+           "  --gles             use an OpenGL ES 3.0 context, as on a phone\n"
+           "  --validate         check every shipped scene, template and animation, then exit\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--gles") o.gles = true;
+        else if (a == "--validate") o.validate = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--scene") {
+            if (!value(v)) break;
+            if (!parseNumber(v, o.scene) || o.scene < 0) r.error = "--scene takes a build index, not '" + v + "'";
+        } else if (a == "--seconds") {
+            if (!value(v)) break;
+            double s = 0;
+            if (!parseNumber(v, s) || !(s >= 0) || s > 1e7) r.error = "--seconds takes a number of seconds, not '" + v + "'";
+            else o.seconds = s;
+        } else if (a == "--frames") {
+            if (!value(v)) break;
+            int64_t n = 0;
+            if (!parseNumber(v, n) || n < 0) r.error = "--frames takes a whole number, not '" + v + "'";
+            else o.frames = n;
+        } else if (a == "--seed") {
+            if (!value(v)) break;
+            if (!parseNumber(v, o.seed)) r.error = "--seed takes a whole number, not '" + v + "'";
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) break;
+        } else if (a == "--settings") {
+            if (!value(o.settingsFile)) break;
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) break;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) break;
+        } else {
+            r.error = "unknown option '" + a + "'";
+        }
+        if (!r.error.empty()) break;
+    }
+    if (r.error.empty() && o.seconds && o.frames) r.error = "--seconds and --frames exclude each other";
+    return r;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/torus-arena";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/torus-arena";
+    return "torus-arena-data";
+}
+
+std::string findAssetsDir(const std::string& argv0) {
+    namespace fs = std::filesystem;
+    auto isAssets = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::exists(p / "scenes" / "build.json", ec);
+    };
+    if (const char* env = std::getenv("TA_ASSETS"); env && *env) return env;
+    if (isAssets("assets")) return "assets";
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        if (isAssets(dir / "assets")) return (dir / "assets").string();
+        if (isAssets(dir / "share" / "torus-arena" / "assets")) return (dir / "share" / "torus-arena" / "assets").string();
+    }
+    return "assets";
+}
+
+}  // namespace app

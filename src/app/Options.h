@@ -1,0 +1,44 @@
+// The command line of the program: what to run (scene, seed, length), where to keep data, and the
+// tools (--validate, --screenshot). Parsed once in main; the runner and the desktop loop read it.
+// Owned by main.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    int scene = 0;
+    bool headless = false;
+    std::optional<double> seconds;   // [s] of frames at the fixed frame time, whatever the time scale
+    std::optional<int64_t> frames;
+    bool autoplay = false;
+    uint64_t seed = 1;
+    std::string dataDir;             // "" = the default data directory
+    std::string settingsFile;        // "" = assets/settings.json
+    std::string assetsDir;           // "" = found next to the binary or in the working directory
+    std::string screenshot;
+    bool gles = false;
+    bool validate = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: a usage error (exit status 2)
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+// $XDG_DATA_HOME/torus-arena, else ~/.local/share/torus-arena.
+std::string defaultDataDir();
+// The assets folder: $TA_ASSETS, else ./assets, else <binary>/../../assets (a build tree), else
+// <binary>/../share/torus-arena/assets.
+std::string findAssetsDir(const std::string& argv0);
+
+}  // namespace app

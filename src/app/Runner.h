@@ -1,0 +1,44 @@
+// The headless runner: runs the loaded game at a fixed frame time as fast as the machine allows and
+// prints one JSON summary line, every field counted from what happened in the run.
+// Made by main for --headless (and where there is no display); tests drive it too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+constexpr float kFixedFrameSeconds = 1.0f / 60.0f;  // [s] headless frame time
+constexpr double kDefaultHeadlessSeconds = 60.0;     // [s] when neither --seconds nor --frames is given
+
+class HeadlessRunner {
+public:
+    HeadlessRunner(const Options& options, engine::Engine& engine);
+
+    // Runs every frame; false if a scene load failed on the way (the error is logged).
+    bool run();
+    // The one-line JSON summary of the run so far.
+    std::string summary() const;
+
+    int64_t framesRun() const { return framesRun_; }
+    double wallSeconds() const { return wallSeconds_; }
+
+private:
+    void startRun();
+
+    const Options& options_;
+    engine::Engine& engine_;
+    int64_t frameBudget_ = 0;
+    int64_t framesRun_ = 0;
+    double wallSeconds_ = 0;
+};
+
+int64_t framesFor(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,79 @@
+// torus-arena: the program. Parses the command line, checks data, makes the engine, loads the first
+// scene and runs it headless or in a window.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+#include "app/Settings.h"
+#include "platform/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/SceneLoader.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "torus-arena: " << parsed.error << "\n\n" << app::usage();
+        return 2;
+    }
+    app::Options& options = parsed.options;
+    if (options.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "torus-arena " << TA_VERSION << "\n";
+        return 0;
+    }
+    if (options.assetsDir.empty()) options.assetsDir = app::findAssetsDir(argv[0]);
+
+    if (options.validate) {
+        std::vector<std::string> errors = engine::validateAssets(options.assetsDir);
+        std::string settingsError;
+        app::Settings settings;
+        if (!app::loadSettings(options.settingsFile.empty() ? options.assetsDir + "/settings.json" : options.settingsFile,
+                               settings, settingsError))
+            errors.push_back(settingsError);
+        for (const std::string& e : errors) std::cerr << e << "\n";
+        if (!errors.empty()) return 2;
+        std::cout << "validate: " << options.assetsDir << ": all scenes, templates, animations and settings are valid\n";
+        return 0;
+    }
+
+    app::Settings settings;
+    std::string error;
+    if (!app::loadSettings(options.settingsFile.empty() ? options.assetsDir + "/settings.json" : options.settingsFile,
+                           settings, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    if (!options.headless) {
+        // The desktop window arrives with the renderer; until then every start runs headless.
+        options.headless = true;
+    }
+
+    engine::EngineConfig config;
+    config.assetsDir = options.assetsDir;
+    config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
+    config.seed = options.seed;
+    engine::Engine engine(config);
+    if (!engine.loadSceneNow(options.scene, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    app::HeadlessRunner runner(options, engine);
+    bool ok = runner.run();
+    engine.prefs().drain();
+    std::cout << runner.summary() << std::endl;
+    if (!ok) {
+        std::cerr << engine.loadError() << "\n";
+        return 2;
+    }
+    return 0;
+}

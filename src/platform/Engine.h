@@ -1,0 +1,130 @@
+// The engine: owns the clocks, the preference store, the random source, the assets and the current
+// scene, and runs the frame in its fixed order (design: reports, input, first frames, physics steps,
+// frame calls, sequences, after-update, destruction, render; a requested scene load at the very end).
+// The program (src/app) makes one Engine; game logic reaches its services through the functions below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/PrefStore.h"
+#include "platform/time/Clock.h"
+
+namespace engine {
+
+struct EngineConfig {
+    std::string assetsDir = "assets";
+    std::string dataDir;              // "" keeps the preference store in memory
+    uint64_t seed = 1;
+    float physicsStepSeconds = 0.02f; // [s] fixed physics step of scaled time, > 0
+};
+
+// Physics, navigation, input, rendering and sound plug in here, each called at its place in the frame.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void sceneLoaded(Scene& scene) { (void)scene; }
+    virtual void sceneUnloading(Scene& scene) { (void)scene; }
+    virtual void input(Scene& scene) { (void)scene; }                       // frame step 2
+    virtual void physicsStep(Scene& scene, float dt) { (void)scene, (void)dt; }  // each fixed step
+    virtual void lateFrame(Scene& scene) { (void)scene; }                   // after after-update
+    virtual void render(Scene& scene) { (void)scene; }                      // last
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The one live engine (the program's, or a test's).
+    static Engine* current();
+
+    const EngineConfig& config() const { return config_; }
+    Clock& clock() { return clock_; }
+    PrefStore& prefs() { return *prefs_; }
+    Random& random() { return random_; }
+    AssetLibrary& assets() { return assets_; }
+    Scene* scene() { return scene_.get(); }
+
+    // Loads a scene at once (start-up, tests). False with a one-line error; the old scene is gone.
+    bool loadSceneNow(int buildIndex, std::string& error);
+    // Requests a load at the end of the current frame (what the game calls).
+    void requestSceneLoad(int buildIndex);
+    void requestSceneLoad(std::string_view name);
+    bool sceneLoadPending() const { return pendingIndex_ >= 0; }
+    // Set when a requested load failed; the program decides what to do (it exits with status 2).
+    const std::string& loadError() const { return loadError_; }
+
+    // One frame of realDeltaSeconds of real time.
+    void frame(float realDeltaSeconds);
+
+    // Hands a platform report (ad, game service, download) to the game thread; runs at the start of
+    // the next frame. Safe from any thread.
+    void post(std::function<void()> report);
+
+    void addSystem(EngineSystem* system);
+    void removeSystem(EngineSystem* system);
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Counted from what happened, for the summary line.
+    int64_t instantiatedWithTag(std::string_view tag) const;
+    void countInstantiation(const std::string& tag);
+    int64_t sceneLoads() const { return sceneLoads_; }
+
+private:
+    void deliverReports();
+    void performSceneLoad();
+    void unloadScene();
+
+    EngineConfig config_;
+    Clock clock_;
+    Random random_;
+    AssetLibrary assets_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<EngineSystem*> systems_;
+    double physicsAccumulator_ = 0;
+    int pendingIndex_ = -1;
+    std::string loadError_;
+    bool quitRequested_ = false;
+    int64_t sceneLoads_ = 0;
+    std::vector<std::pair<std::string, int64_t>> instantiated_;
+    std::mutex reportsMutex_;
+    std::vector<std::function<void()>> reports_;
+    std::vector<std::function<void()>> reportsRunning_;
+    Engine* previous_ = nullptr;
+};
+
+// --- what game logic calls ---
+Engine& engineInstance();
+inline Clock& clock() { return engineInstance().clock(); }
+inline PrefStore& prefs() { return engineInstance().prefs(); }
+inline Random& random() { return engineInstance().random(); }
+inline Scene& activeScene() { return *engineInstance().scene(); }
+inline float deltaTime() { return engineInstance().clock().deltaTime; }
+inline float timeScale() { return engineInstance().clock().timeScale; }
+inline void setTimeScale(float scale) { engineInstance().clock().timeScale = scale; }
+int activeSceneIndex();
+const std::string& activeSceneName();
+void loadScene(int buildIndex);
+void loadScene(std::string_view name);
+GameObject* instantiate(TemplateRef tpl, Vec3 position, Quat rotation);
+void destroy(GameObject* object);
+void destroy(GameObject* object, float delaySeconds);
+void quitApplication();
+
+}  // namespace engine

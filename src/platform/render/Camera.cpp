@@ -1,0 +1,7 @@
+#include "platform/render/Camera.h"
+
+namespace engine {
+
+TA_REGISTER_COMPONENT(Camera);
+
+}  // namespace engine

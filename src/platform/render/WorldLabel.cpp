@@ -1,0 +1,7 @@
+#include "platform/render/WorldLabel.h"
+
+namespace engine {
+
+TA_REGISTER_COMPONENT(WorldLabel);
+
+}  // namespace engine

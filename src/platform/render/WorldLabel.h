@@ -1,0 +1,26 @@
+// A text floating in the 3D world at its object's position and always facing the camera, such as the
+// health number over each cube.
+// Templates place it; game logic writes its text; the renderer draws it after the meshes.
+#pragma once
+
+#include <string>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+namespace engine {
+
+class WorldLabel : public Component {
+public:
+    std::string text;  // UTF-8
+    Color color{1, 1, 1, 1};
+    float size = 0.5f;  // [m] height of a line of text in the world, > 0
+
+    void describe(FieldVisitor& v) override {
+        v.field("text", text);
+        v.field("color", color);
+        v.field("size", size);
+    }
+};
+
+}  // namespace engine

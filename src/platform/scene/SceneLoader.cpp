@@ -1,0 +1,553 @@
+#include "platform/scene/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "platform/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ObjectTemplate.h"
+#include "platform/scene/Scene.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+const std::string& templateName(const ObjectTemplate& tpl) { return tpl.name; }
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;  // nested template instances; deeper means a template contains itself
+
+struct LoadFailure {
+    std::string message;
+};
+
+// Where a reference "@path" is looked up: the scene's roots, or inside one template instance.
+struct Scope {
+    Scene* scene = nullptr;
+    GameObject* root = nullptr;  // nullptr: scene scope
+};
+
+struct Pending {
+    Component* component;
+    const json* fields;
+    GameObject* object;
+    Scope scope;
+    const std::string* file;
+};
+
+struct Builder {
+    Scene& scene;
+    AssetLibrary& assets;
+    std::vector<Pending> pending;
+    int depth = 0;
+
+    [[noreturn]] static void fail(const std::string& file, const std::string& where, const std::string& what) {
+        throw LoadFailure{file + ": " + where + ": " + what};
+    }
+
+    static std::string objectWhere(const std::string& path) { return "object '" + path + "'"; }
+
+    static std::string describeJson(const json& v) {
+        std::string s = v.dump();
+        if (s.size() > 60) s = s.substr(0, 57) + "...";
+        return s;
+    }
+
+    static bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+    static Vec3 readVec3(const json& v, const std::string& file, const std::string& where, const char* key) {
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+            fail(file, where, std::string("field '") + key + "': expected [x, y, z], got " + describeJson(v));
+        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    }
+
+    GameObject* buildNode(const json& node, GameObject* parent, Scope scope, const std::string& file,
+                          std::set<int64_t>& ids, const std::string& parentPath) {
+        if (!node.is_object()) fail(file, "under '" + parentPath + "'", "expected an object node, got " + describeJson(node));
+        std::string name;
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string() || it->get<std::string>().empty())
+                fail(file, "under '" + parentPath + "'", "field 'name': expected a non-empty text");
+            name = it->get<std::string>();
+        }
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::string where = objectWhere(path.empty() ? "<unnamed>" : path);
+
+        static const std::set<std::string, std::less<>> kKeys = {"id",       "name",       "tag",      "active",
+                                                                 "position", "rotation",   "scale",    "components",
+                                                                 "children", "template",   "overrides"};
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!kKeys.count(it.key()) && !isComment(it.key())) fail(file, where, "unknown field '" + it.key() + "'");
+
+        auto idIt = node.find("id");
+        if (idIt == node.end() || !idIt->is_number_integer()) fail(file, where, "field 'id': expected an integer id");
+        if (!ids.insert(idIt->get<int64_t>()).second)
+            fail(file, where, "field 'id': " + std::to_string(idIt->get<int64_t>()) + " is used twice in this file");
+
+        GameObject* object = nullptr;
+        if (auto tIt = node.find("template"); tIt != node.end()) {
+            if (!tIt->is_string()) fail(file, where, "field 'template': expected a template name");
+            std::string error;
+            const ObjectTemplate* tpl = assets.findTemplate(tIt->get<std::string>(), error);
+            if (!tpl) fail(file, where, "field 'template': " + error);
+            if (node.contains("components") || node.contains("children"))
+                fail(file, where, "a template instance takes 'overrides', not 'components' or 'children'");
+            if (++depth > kMaxTemplateDepth) fail(file, where, "template '" + tpl->name + "' contains itself");
+            std::set<int64_t> tplIds;
+            object = buildNode(tpl->root, parent, Scope{}, tpl->file, tplIds, parentPath);
+            --depth;
+            if (!name.empty()) object->setName(name);
+        } else {
+            if (name.empty()) fail(file, "under '" + parentPath + "'", "field 'name': missing");
+            object = scene.createObject(name, parent);
+        }
+        // An empty scope marks the root of a template file: references inside it start from here.
+        if (scope.root == nullptr && scope.scene == nullptr) scope = Scope{&scene, object};
+
+        if (auto it = node.find("tag"); it != node.end()) {
+            if (!it->is_string()) fail(file, where, "field 'tag': expected a text");
+            object->setTag(it->get<std::string>());
+        }
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean()) fail(file, where, "field 'active': expected true or false");
+            if (!it->get<bool>()) object->setActive(false);
+        }
+        Transform& t = object->transform();
+        if (auto it = node.find("position"); it != node.end()) t.setLocalPosition(readVec3(*it, file, where, "position"));
+        if (auto it = node.find("rotation"); it != node.end())
+            t.setLocalRotation(Quat::fromEuler(readVec3(*it, file, where, "rotation")));
+        if (auto it = node.find("scale"); it != node.end()) t.setLocalScale(readVec3(*it, file, where, "scale"));
+
+        if (node.contains("template")) {
+            if (auto it = node.find("overrides"); it != node.end()) applyOverrides(*it, object, scope, file, where);
+            return object;
+        }
+        if (node.contains("overrides")) fail(file, where, "'overrides' belongs to template instances");
+
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array()) fail(file, where, "field 'components': expected an array");
+            for (const json& cj : *it) addComponentFromJson(cj, object, scope, file, where);
+        }
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array()) fail(file, where, "field 'children': expected an array");
+            for (const json& child : *it) buildNode(child, object, scope, file, ids, object->path());
+        }
+        return object;
+    }
+
+    void addComponentFromJson(const json& cj, GameObject* object, Scope scope, const std::string& file,
+                              const std::string& where) {
+        if (!cj.is_object()) fail(file, where, "a component must be an object {\"type\": ..., \"fields\": {...}}");
+        for (auto it = cj.begin(); it != cj.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields" && it.key() != "enabled" && !isComment(it.key()))
+                fail(file, where, "unknown component key '" + it.key() + "'");
+        auto typeIt = cj.find("type");
+        if (typeIt == cj.end() || !typeIt->is_string()) fail(file, where, "component without a 'type'");
+        const ComponentType* type = registry::find(typeIt->get<std::string>());
+        if (!type) fail(file, where, "unknown component type '" + typeIt->get<std::string>() + "'");
+        Component* c = object->addComponent(*type);
+        if (auto it = cj.find("enabled"); it != cj.end()) {
+            if (!it->is_boolean()) fail(file, where, std::string(type->name) + ".enabled: expected true or false");
+            c->setEnabled(it->get<bool>());
+        }
+        static const json kEmpty = json::object();
+        const json* fields = &kEmpty;
+        if (auto it = cj.find("fields"); it != cj.end()) {
+            if (!it->is_object()) fail(file, where, std::string(type->name) + ": 'fields' must be an object");
+            fields = &*it;
+        }
+        pending.push_back({c, fields, object, scope, &file});
+    }
+
+    void applyOverrides(const json& list, GameObject* instance, Scope scope, const std::string& file,
+                        const std::string& where) {
+        if (!list.is_array()) fail(file, where, "field 'overrides': expected an array");
+        for (const json& o : list) {
+            if (!o.is_object() || !o.contains("type") || !o["type"].is_string())
+                fail(file, where, "an override is {\"path\": ..., \"type\": ..., \"fields\": {...}}");
+            std::string path = o.value("path", std::string());
+            GameObject* target = path.empty() ? instance : instance->find(path);
+            if (!target) fail(file, where, "override path '" + path + "' is not in the instance");
+            const ComponentType* type = registry::find(o["type"].get<std::string>());
+            if (!type) fail(file, where, "unknown component type '" + o["type"].get<std::string>() + "'");
+            Component* c = target->getComponent(*type);
+            if (!c) fail(file, objectWhere(target->path()), "override of " + std::string(type->name) + ", which it does not have");
+            auto fIt = o.find("fields");
+            if (fIt == o.end() || !fIt->is_object()) fail(file, where, "an override needs 'fields'");
+            pending.push_back({c, &*fIt, target, scope, &file});
+        }
+    }
+
+    void applyAll(size_t from) {
+        for (size_t i = from; i < pending.size(); ++i) applyFields(pending[i]);
+    }
+
+    void applyFields(const Pending& p);
+};
+
+// Reads JSON values into the fields a component's describe() lists.
+class ApplyVisitor : public FieldVisitor {
+public:
+    ApplyVisitor(Builder& b, const Pending& p) : b_(b), p_(p) {}
+
+    bool wantsOperations() const override { return false; }
+
+    void visit(const char* n, bool& v) override {
+        if (const json* j = take(n)) {
+            if (!j->is_boolean()) bad(n, "true or false", *j);
+            v = j->get<bool>();
+        }
+    }
+    void visit(const char* n, int32_t& v) override {
+        if (const json* j = take(n)) v = readInt(n, *j);
+    }
+    void visit(const char* n, uint8_t& v) override {
+        if (const json* j = take(n)) v = readByte(n, *j);
+    }
+    void visit(const char* n, float& v) override {
+        if (const json* j = take(n)) v = readFloat(n, *j);
+    }
+    void visit(const char* n, std::string& v) override {
+        if (const json* j = take(n)) {
+            if (!j->is_string()) bad(n, "a text", *j);
+            v = j->get<std::string>();
+        }
+    }
+    void visit(const char* n, Vec2& v) override {
+        if (const json* j = take(n)) v = readVec2(n, *j);
+    }
+    void visit(const char* n, Vec3& v) override {
+        if (const json* j = take(n)) v = readVec3(n, *j);
+    }
+    void visit(const char* n, Color& v) override {
+        if (const json* j = take(n)) v = readColor(n, *j);
+    }
+    void visit(const char* n, TemplateRef& v) override {
+        if (const json* j = take(n)) v = readTemplate(n, *j);
+    }
+    void visit(const char* n, MaterialRef& v) override {
+        if (const json* j = take(n)) v = readMaterial(n, *j);
+    }
+    void visit(const char* n, AnimationRef& v) override {
+        if (const json* j = take(n)) v = readAnimation(n, *j);
+    }
+    void visit(const char* n, std::vector<int32_t>& v) override { readArray(n, v, &ApplyVisitor::readInt); }
+    void visit(const char* n, std::vector<uint8_t>& v) override { readArray(n, v, &ApplyVisitor::readByte); }
+    void visit(const char* n, std::vector<float>& v) override { readArray(n, v, &ApplyVisitor::readFloat); }
+    void visit(const char* n, std::vector<std::string>& v) override {
+        readArray(n, v, [this](const char* name, const json& j) {
+            if (!j.is_string()) bad(name, "an array of texts", j);
+            return j.get<std::string>();
+        });
+    }
+    void visit(const char* n, std::vector<Vec3>& v) override { readArray(n, v, &ApplyVisitor::readVec3); }
+    void visit(const char* n, std::vector<Color>& v) override { readArray(n, v, &ApplyVisitor::readColor); }
+    void visit(const char* n, std::vector<TemplateRef>& v) override { readArray(n, v, &ApplyVisitor::readTemplate); }
+    void visit(const char* n, std::vector<MaterialRef>& v) override { readArray(n, v, &ApplyVisitor::readMaterial); }
+    void visit(const char* n, std::vector<Binding>& v) override { readArray(n, v, &ApplyVisitor::readBinding); }
+    void visitRef(const char* n, RefBase& ref, const ComponentType* type) override {
+        if (const json* j = take(n)) ref.setObject(resolve(n, *j, type));
+    }
+    void visitRefArray(const char* n, const RefArrayAccess& access, const ComponentType* type) override {
+        const json* j = take(n);
+        if (!j) return;
+        if (!j->is_array()) bad(n, "an array of references", *j);
+        access.resize(access.vector, j->size());
+        for (size_t i = 0; i < j->size(); ++i) access.at(access.vector, i).setObject(resolve(n, (*j)[i], type));
+    }
+
+    // After describe(): every key of the JSON must have been a field.
+    void checkAllUsed() {
+        if (used_ == countFields()) return;
+        for (auto it = p_.fields->begin(); it != p_.fields->end(); ++it)
+            if (!seen_.count(it.key()) && !Builder::isComment(it.key()))
+                fail(it.key().c_str(), "no such field on " + std::string(p_.component->type().name));
+    }
+
+private:
+    size_t countFields() const {
+        size_t n = 0;
+        for (auto it = p_.fields->begin(); it != p_.fields->end(); ++it)
+            if (!Builder::isComment(it.key())) ++n;
+        return n;
+    }
+
+    const json* take(const char* name) {
+        auto it = p_.fields->find(name);
+        if (it == p_.fields->end()) return nullptr;
+        if (seen_.insert(name).second) ++used_;
+        return &*it;
+    }
+
+    [[noreturn]] void fail(const char* field, const std::string& what) const {
+        Builder::fail(*p_.file, Builder::objectWhere(p_.object->path()),
+                      "field '" + std::string(field) + "' of " + std::string(p_.component->type().name) + ": " + what);
+    }
+    [[noreturn]] void bad(const char* field, const std::string& expected, const json& got) const {
+        fail(field, "expected " + expected + ", got " + Builder::describeJson(got));
+    }
+
+    int32_t readInt(const char* n, const json& j) {
+        if (!j.is_number_integer()) bad(n, "an integer", j);
+        auto v = j.get<int64_t>();
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            bad(n, "a 32-bit integer", j);
+        return static_cast<int32_t>(v);
+    }
+    uint8_t readByte(const char* n, const json& j) {
+        if (!j.is_number_integer() || j.get<int64_t>() < 0 || j.get<int64_t>() > 255) bad(n, "an integer 0 to 255", j);
+        return static_cast<uint8_t>(j.get<int64_t>());
+    }
+    float readFloat(const char* n, const json& j) {
+        if (!j.is_number()) bad(n, "a number", j);
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) bad(n, "a finite 32-bit number", j);
+        return static_cast<float>(d);
+    }
+    Vec2 readVec2(const char* n, const json& j) {
+        if (!j.is_array() || j.size() != 2) bad(n, "[x, y]", j);
+        return {readFloat(n, j[0]), readFloat(n, j[1])};
+    }
+    Vec3 readVec3(const char* n, const json& j) {
+        if (!j.is_array() || j.size() != 3) bad(n, "[x, y, z]", j);
+        return {readFloat(n, j[0]), readFloat(n, j[1]), readFloat(n, j[2])};
+    }
+    Color readColor(const char* n, const json& j) {
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) bad(n, "[r, g, b] or [r, g, b, a]", j);
+        return {readFloat(n, j[0]), readFloat(n, j[1]), readFloat(n, j[2]), j.size() == 4 ? readFloat(n, j[3]) : 1.0f};
+    }
+    std::string prefixed(const char* n, const json& j, const char* prefix, const char* expected) {
+        if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0) bad(n, expected, j);
+        return j.get<std::string>().substr(std::char_traits<char>::length(prefix));
+    }
+    TemplateRef readTemplate(const char* n, const json& j) {
+        if (j.is_null()) return {};
+        std::string name = prefixed(n, j, "template:", "\"template:<name>\" or null");
+        std::string error;
+        const ObjectTemplate* t = b_.assets.findTemplate(name, error);
+        if (!t) fail(n, error);
+        return {t};
+    }
+    MaterialRef readMaterial(const char* n, const json& j) {
+        if (j.is_null()) return {};
+        std::string name = prefixed(n, j, "material:", "\"material:<name>\" or null");
+        std::string error;
+        const Material* m = b_.assets.findMaterial(name, error);
+        if (!m) fail(n, error);
+        return {m};
+    }
+    AnimationRef readAnimation(const char* n, const json& j) {
+        if (j.is_null()) return {};
+        std::string name = prefixed(n, j, "animation:", "\"animation:<name>\" or null");
+        std::string error;
+        const AnimationController* a = b_.assets.findAnimation(name, error);
+        if (!a) fail(n, error);
+        return {a};
+    }
+
+    // "@path" names an object, "@path#Type" one of its components; "@" alone is the template root.
+    Object* resolve(const char* n, const json& j, const ComponentType* type) {
+        if (j.is_null()) return nullptr;
+        if (!j.is_string() || j.get<std::string>().rfind('@', 0) != 0)
+            bad(n, type ? "\"@path\" or \"@path#" + std::string(type->name) + "\" or null" : "\"@path\" or null", j);
+        std::string s = j.get<std::string>().substr(1);
+        std::string typeName;
+        if (size_t hash = s.find('#'); hash != std::string::npos) {
+            typeName = s.substr(hash + 1);
+            s = s.substr(0, hash);
+        }
+        GameObject* target = nullptr;
+        if (p_.scope.root) {
+            target = s.empty() ? p_.scope.root : p_.scope.root->find(s);
+        } else if (!s.empty()) {
+            target = b_.scene.find(s);
+        }
+        if (!target) fail(n, "no object at '" + s + "'");
+        if (typeName.empty()) {
+            if (!type) return target;
+            Component* c = target->getComponent(*type);
+            if (!c) fail(n, "'" + s + "' has no " + std::string(type->name));
+            return c;
+        }
+        const ComponentType* named = registry::find(typeName);
+        if (!named) fail(n, "unknown component type '" + typeName + "'");
+        if (!type) fail(n, "expected an object reference, got a component reference");
+        Component* c = target->getComponent(*named);
+        if (!c) fail(n, "'" + s + "' has no " + typeName);
+        if (!type->isInstance(c)) fail(n, typeName + " is not a " + std::string(type->name));
+        return c;
+    }
+
+    Binding readBinding(const char* n, const json& j) {
+        if (!j.is_object() || !j.contains("target") || !j.contains("op") || !j["op"].is_string())
+            bad(n, "{\"target\": \"@path#Type\", \"op\": \"Name\", \"arg\": value}", j);
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "target" && it.key() != "op" && it.key() != "arg") bad(n, "a binding without '" + it.key() + "'", j);
+        const json& target = j["target"];
+        if (!target.is_string() || target.get<std::string>().find('#') == std::string::npos)
+            bad(n, "a binding target \"@path#Type\"", target);
+        std::string typeName = target.get<std::string>().substr(target.get<std::string>().find('#') + 1);
+        const ComponentType* type = registry::find(typeName);
+        if (!type) fail(n, "unknown component type '" + typeName + "'");
+        Binding b;
+        b.target.setObject(resolve(n, target, type));
+        b.operation = j["op"].get<std::string>();
+        if (auto it = j.find("arg"); it != j.end()) {
+            if (it->is_boolean()) b.arg = it->get<bool>();
+            else if (it->is_number_integer()) b.arg = readInt(n, *it);
+            else if (it->is_number()) b.arg = readFloat(n, *it);
+            else if (it->is_string()) b.arg = it->get<std::string>();
+            else bad(n, "an argument that is a bool, number or text", *it);
+        }
+        checkOperation(n, b);
+        return b;
+    }
+
+    // The operation must exist on the target and take the kind of argument given.
+    void checkOperation(const char* n, const Binding& b) {
+        struct Finder : NullFieldVisitor {
+            std::string_view name;
+            bool found = false;
+            OpArgKind kind = OpArgKind::None;
+            bool wantsOperations() const override { return true; }
+            void operation(const char* opName, OpArgKind k, std::function<void(const OpArg&)>) override {
+                if (name == opName) found = true, kind = k;
+            }
+        } finder;
+        finder.name = b.operation;
+        Component* target = b.target.get();
+        target->describe(finder);
+        if (!finder.found) fail(n, "no operation '" + b.operation + "' on " + std::string(target->type().name));
+        OpArgKind given = std::visit(
+            [](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>) return OpArgKind::None;
+                else if constexpr (std::is_same_v<V, bool>) return OpArgKind::Bool;
+                else if constexpr (std::is_same_v<V, int32_t>) return OpArgKind::Int;
+                else if constexpr (std::is_same_v<V, float>) return OpArgKind::Float;
+                else return OpArgKind::String;
+            },
+            b.arg);
+        // An integer literal serves a float argument.
+        if (given == OpArgKind::Int && finder.kind == OpArgKind::Float) return;
+        if (given != finder.kind) fail(n, "operation '" + b.operation + "' takes a different argument");
+    }
+
+    template <class T, class Read>
+    void readArray(const char* n, std::vector<T>& out, Read read) {
+        const json* j = take(n);
+        if (!j) return;
+        if (!j->is_array()) bad(n, "an array", *j);
+        out.clear();
+        out.reserve(j->size());
+        for (const json& e : *j) {
+            if constexpr (std::is_member_function_pointer_v<Read>) out.push_back((this->*read)(n, e));
+            else out.push_back(read(n, e));
+        }
+    }
+
+    Builder& b_;
+    const Pending& p_;
+    std::set<std::string, std::less<>> seen_;
+    size_t used_ = 0;
+};
+
+void Builder::applyFields(const Pending& p) {
+    ApplyVisitor v(*this, p);
+    p.component->describe(v);
+    v.checkAllUsed();
+}
+
+json parseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LoadFailure{path + ": cannot open the file"};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        throw LoadFailure{path + ": not valid JSON (" + std::string(e.what()) + ")"};
+    }
+}
+
+}  // namespace
+
+bool loadSceneFile(Scene& scene, const std::string& path, AssetLibrary& assets, std::string& error) {
+    try {
+        json doc = parseFile(path);
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+            throw LoadFailure{path + ": expected {\"objects\": [...]}"};
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects" && !Builder::isComment(it.key()))
+                throw LoadFailure{path + ": unknown top-level field '" + it.key() + "'"};
+        Builder b{scene, assets, {}};
+        std::set<int64_t> ids;
+        std::vector<GameObject*> roots;
+        for (const json& node : doc["objects"]) roots.push_back(b.buildNode(node, nullptr, Scope{&scene, nullptr}, path, ids, ""));
+        b.applyAll(0);
+        for (GameObject* r : roots) scene.activate(*r);
+        return true;
+    } catch (const LoadFailure& f) {
+        error = f.message;
+        return false;
+    }
+}
+
+std::unique_ptr<ObjectTemplate> loadTemplateFile(const std::string& path, std::string_view name, AssetLibrary&,
+                                                 std::string& error) {
+    try {
+        auto tpl = std::make_unique<ObjectTemplate>();
+        tpl->name = std::string(name);
+        tpl->file = path;
+        tpl->root = parseFile(path);
+        if (!tpl->root.is_object()) throw LoadFailure{path + ": a template is one object node"};
+        return tpl;
+    } catch (const LoadFailure& f) {
+        error = f.message;
+        return nullptr;
+    }
+}
+
+namespace {
+GameObject* buildTemplateOrThrow(Scene& scene, const ObjectTemplate& tpl, GameObject* parent, Vec3 position,
+                                 Quat rotation) {
+    Builder b{scene, engineInstance().assets(), {}};
+    std::set<int64_t> ids;
+    GameObject* root = b.buildNode(tpl.root, parent, Scope{}, tpl.file, ids, parent ? parent->path() : "");
+    b.applyAll(0);
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+    return root;
+}
+}  // namespace
+
+GameObject* buildTemplate(Scene& scene, const ObjectTemplate& tpl, GameObject* parent, Vec3 position, Quat rotation) {
+    try {
+        return buildTemplateOrThrow(scene, tpl, parent, position, rotation);
+    } catch (const LoadFailure& f) {
+        log::error(f.message);
+        return nullptr;
+    }
+}
+
+// Checks a freshly parsed template by building it once into a scratch scene that is never activated.
+bool checkTemplate(const ObjectTemplate& tpl, std::string& error) {
+    try {
+        Scene scratch(engineInstance(), "template check", -1);
+        buildTemplateOrThrow(scratch, tpl, nullptr, {}, {});
+        return true;
+    } catch (const LoadFailure& f) {
+        error = f.message;
+        return false;
+    }
+}
+
+}  // namespace engine

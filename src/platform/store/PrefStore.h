@@ -1,0 +1,52 @@
+// The preference store: the game's only persistence, a flat map of text keys to ints, floats and texts.
+// Reads come from memory; writes update memory at once and are committed to an SQLite file by a writer
+// thread, so the game thread never waits on the disk.
+// Owned by the Engine (one per data directory); game logic reaches it through engine::prefs().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The getters and setters are for one thread at a time (the game thread); only the internal writer
+// thread runs alongside, and it sees nothing but the queue of writes and the file.
+class PrefStore {
+public:
+    // Opens (or creates) "prefs.db" inside dataDir, creating the folder if needed. A damaged or
+    // unreadable file is moved aside ("prefs.db.damaged-<unix time>") with an error line and the
+    // store starts empty; a store that cannot write at all keeps working from memory, logging once.
+    // An empty dataDir gives a memory-only store (tests, --validate).
+    explicit PrefStore(const std::string& dataDir);
+    ~PrefStore();  // drains every queued write, then closes
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // A key written with one type and read with another reads as absent (the fallback). Keys are exact
+    // bytes: "Statistics Data_1 " and "Statistics Data_1" are different keys. Lookups do not allocate.
+    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+    float getFloat(std::string_view key, float fallback = 0.0f) const;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const;
+    bool hasKey(std::string_view key) const;
+
+    void setInt(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    // Blocks until every write made so far is committed (or has failed). Called on exit and when the
+    // app goes to the background; the game never calls it mid-run.
+    void drain();
+
+    // Where the file lives ("" for a memory-only store), and whether writes reach the disk: false for a
+    // store that could not open its file, and while commits fail (full disk); true again once one works.
+    const std::string& filePath() const;
+    bool isPersistent() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "platform/ui/ShadowEffect.h"
+
+namespace engine {
+
+TA_REGISTER_COMPONENT(ShadowEffect);
+
+}  // namespace engine

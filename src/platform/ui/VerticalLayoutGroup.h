@@ -1,0 +1,23 @@
+// Stacks the UI children of an object from the top of its rect downwards, in hierarchy order, with a
+// gap between them (menus and lists whose entries come and go).
+// Scene data places it; UiRect::rect() asks it where a child goes, so nothing is moved behind anyone's back.
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/ui/UiRect.h"
+
+namespace engine {
+
+class VerticalLayoutGroup : public Component {
+public:
+    float spacing = 0;  // [px] between consecutive children, may be negative to overlap
+
+    void describe(FieldVisitor& v) override { v.field("spacing", spacing); }
+
+    // While the group is enabled, each child with a UiRect keeps its own horizontal placement and
+    // height, but its top edge sits at the parent's top minus the heights and spacings of the children
+    // before it. Children switched off (activeSelf false) take no room.
+    PixelRect placeChild(const GameObject& child, const UiRect& childRect, const PixelRect& parent) const;
+};
+
+}  // namespace engine
