@@ -42,6 +42,15 @@ std::vector<std::string> statisticsKeys() {
     return keys;
 }
 
+// Stands in for the rest of a frame between saves: long enough for the writer to commit and go
+// idle, while the game thread keeps running on its core (as it does in the game) instead of
+// sleeping in drain(), which would make every save start on cold caches.
+void runFrameWork() {
+    const auto until = Clock::now() + std::chrono::microseconds(1000);
+    while (Clock::now() < until) {
+    }
+}
+
 void saveStatistics(engine::PrefStore& store, const std::vector<std::string>& keys, int32_t round) {
     for (size_t i = 0; i < keys.size(); ++i) store.setInt(keys[i], round + static_cast<int32_t>(i));
 }
@@ -65,14 +74,14 @@ void BM_SetIntWriterIdle(benchmark::State& state) {
     engine::PrefStore store(dir.path());
     int32_t value = 0;
     for (auto _ : state) {
-        store.drain();
+        runFrameWork();
         const auto start = Clock::now();
         store.setInt("Statistics Data 0", ++value);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     store.drain();
 }
-BENCHMARK(BM_SetIntWriterIdle)->UseManualTime();
+BENCHMARK(BM_SetIntWriterIdle)->UseManualTime()->Iterations(3000);
 
 // The end-of-run save (26 writes), starting with the writer asleep each time.
 void BM_StatisticsSave(benchmark::State& state) {
@@ -82,7 +91,7 @@ void BM_StatisticsSave(benchmark::State& state) {
     const std::vector<std::string> keys = statisticsKeys();
     int32_t round = 0;
     for (auto _ : state) {
-        store.drain();
+        runFrameWork();
         const auto start = Clock::now();
         saveStatistics(store, keys, ++round);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -90,7 +99,7 @@ void BM_StatisticsSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
     store.drain();
 }
-BENCHMARK(BM_StatisticsSave)->UseManualTime();
+BENCHMARK(BM_StatisticsSave)->UseManualTime()->Iterations(3000);
 
 // Not a game-thread cost: how long the same save takes to reach the file (write until drain()
 // returns). Kill-safety needs this far below 100 ms.

@@ -20,7 +20,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
-           "                   [--validate] [--help] [--version]\n"
+           "                   [--watch SELECTOR]... [--watch-out FILE] [--validate] [--help] [--version]\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -34,6 +34,9 @@ std::string usage() {
            "  --assets DIR       the game data folder\n"
            "  --screenshot FILE  write a PNG of the last frame before exiting\n"
            "  --gles             use an OpenGL ES 3.0 context, as on a phone\n"
+           "  --watch SELECTOR   print a JSON line whenever a watched field changes; SELECTOR is\n"
+           "                     Type.field, path/to/object#Type.field or Type.* (repeatable)\n"
+           "  --watch-out FILE   where watch lines go (default: standard error)\n"
            "  --validate         check every shipped scene, template and animation, then exit\n";
 }
 
@@ -79,6 +82,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.settingsFile)) break;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) break;
+        } else if (a == "--watch") {
+            if (!value(v)) break;
+            o.watches.push_back(v);
+        } else if (a == "--watch-out") {
+            if (!value(o.watchOut)) break;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) break;
         } else {

@@ -23,6 +23,8 @@ struct Options {
     std::string screenshot;
     bool gles = false;
     bool validate = false;
+    std::vector<std::string> watches;  // --watch selectors, in the order given
+    std::string watchOut;              // "" = standard error
     bool help = false;
     bool version = false;
 };

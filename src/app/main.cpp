@@ -2,6 +2,7 @@
 // scene and runs it headless or in a window.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/Settings.h"
+#include "app/Watch.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneLoader.h"
@@ -57,11 +59,34 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
 
+    std::vector<app::WatchSelector> selectors;
+    for (const std::string& w : options.watches) {
+        app::WatchSelector sel;
+        if (!app::parseWatchSelector(w, sel, error)) {
+            std::cerr << "torus-arena: " << error << "\n";
+            return 2;
+        }
+        selectors.push_back(sel);
+    }
+    std::FILE* watchOut = stderr;
+    if (!options.watchOut.empty()) {
+        watchOut = std::fopen(options.watchOut.c_str(), "w");
+        if (!watchOut) {
+            std::cerr << "torus-arena: cannot write " << options.watchOut << "\n";
+            return 2;
+        }
+    }
+
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
     config.seed = options.seed;
     engine::Engine engine(config);
+    std::unique_ptr<app::WatchSystem> watch;
+    if (!selectors.empty()) {
+        watch = std::make_unique<app::WatchSystem>(std::move(selectors), watchOut);
+        engine.addSystem(watch.get());
+    }
     if (!engine.loadSceneNow(options.scene, error)) {
         std::cerr << error << "\n";
         return 2;
@@ -71,6 +96,8 @@ int main(int argc, char** argv) {
     bool ok = runner.run();
     engine.prefs().drain();
     std::cout << runner.summary() << std::endl;
+    if (watch) engine.removeSystem(watch.get());
+    if (watchOut != stderr) std::fclose(watchOut);
     if (!ok) {
         std::cerr << engine.loadError() << "\n";
         return 2;

@@ -76,6 +76,13 @@ public:
 
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
+    // The added system of this type (physics, navigation, input...), or nullptr.
+    template <class T>
+    T* findSystem() const {
+        for (EngineSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

@@ -79,10 +79,12 @@ bool killAndReap(Child& child) {
 
 class KillTest : public ::testing::Test {
 protected:
+    // The error lines these tests provoke are checked through the history, not printed.
     void SetUp() override {
-        engine::log::setConsoleLevel(Level::Error);
+        engine::log::setConsoleEnabled(false);
         engine::log::clearHistory();
     }
+    void TearDown() override { engine::log::setConsoleEnabled(true); }
     store_test::TempDir dir_;
 };
 

@@ -115,10 +115,12 @@ void expectAbsent(const PrefStore& store, std::string_view key) {
 
 class StoreTest : public ::testing::Test {
 protected:
+    // The error lines these tests provoke are checked through the history, not printed.
     void SetUp() override {
-        engine::log::setConsoleLevel(Level::Error);
+        engine::log::setConsoleEnabled(false);
         engine::log::clearHistory();
     }
+    void TearDown() override { engine::log::setConsoleEnabled(true); }
     TempDir dir_;
 };
 
@@ -386,6 +388,31 @@ TEST_P(DamagedFileTest, IsMovedAsideIntactAndStoreStartsEmptyOnAFreshFile) {
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A healthy file with a few rows that do not decode (edited by hand, or by a newer build): those
+// rows read as absent, the rest load, and the file is not set aside.
+TEST_F(StoreTest, UndecodableRowsAreSkippedWithAWarning) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir_.file("prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                           "INSERT INTO prefs VALUES('Good Int', 0, 5), ('Good Float', 1, 2.5),"
+                           " ('Good Text', 2, 'ok'), ('Text As Int', 0, 'x'), ('Too Big', 0, 5000000000),"
+                           " ('Unknown Type', 9, 1), ('Blob As Int', 0, x'00ff');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    PrefStore store(dir_.path());
+    EXPECT_EQ(store.getInt("Good Int"), 5);
+    EXPECT_EQ(store.getFloat("Good Float"), 2.5f);
+    EXPECT_EQ(store.getString("Good Text"), "ok");
+    for (std::string_view key : {"Text As Int", "Too Big", "Unknown Type", "Blob As Int"}) expectAbsent(store, key);
+    EXPECT_EQ(engine::log::count(Level::Warning, "skipped 4"), 1);
+    EXPECT_EQ(engine::log::count(Level::Error, "prefs"), 0);
+    EXPECT_TRUE(store_test::namesStartingWith(dir_.path(), "prefs.db.damaged-").empty());
+    EXPECT_TRUE(store.isPersistent());
+}
+
 TEST_F(StoreTest, ZeroLengthFileIsAnEmptyStoreNotDamage) {
     writeBytes(dir_.file("prefs.db"), "");
     {
@@ -429,36 +456,43 @@ void becomeUnprivileged() {
 
 struct ReadOnlyCase {
     const char* name;
+    bool withSavedFile;  // false: the folder exists but the store has never saved there
     std::filesystem::perms dirPerms;
     std::filesystem::perms filePerms;
 };
 
 const ReadOnlyCase kReadOnlyCases[] = {
-    {"ReadOnlyFolder", std::filesystem::perms(0555), std::filesystem::perms(0644)},
-    {"ReadOnlyFile", std::filesystem::perms(0755), std::filesystem::perms(0444)},
-    {"ReadOnlyFolderAndFile", std::filesystem::perms(0555), std::filesystem::perms(0444)},
+    {"ReadOnlyFolder", true, std::filesystem::perms(0555), std::filesystem::perms(0644)},
+    {"ReadOnlyFile", true, std::filesystem::perms(0755), std::filesystem::perms(0444)},
+    {"ReadOnlyFolderAndFile", true, std::filesystem::perms(0555), std::filesystem::perms(0444)},
+    {"ReadOnlyFolderWithoutFile", false, std::filesystem::perms(0555), std::filesystem::perms(0444)},
 };
 
 class ReadOnlyTest : public StoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
 TEST_P(ReadOnlyTest, KeepsWorkingFromMemoryLogsOnceAndLeavesTheFileAlone) {
+    namespace fs = std::filesystem;
+    const ReadOnlyCase& c = GetParam();
     const std::string dataDir = dir_.file("data");
-    {
+    const std::string file = dataDir + "/prefs.db";
+    if (c.withSavedFile) {
         PrefStore store(dataDir);
         store.setInt("Saved Coins", 77);
         store.setString("Saved Name", "Ada");
+    } else {
+        fs::create_directory(dataDir);
     }
-    const std::string file = dataDir + "/prefs.db";
     const std::string before = readBytes(file);
-    namespace fs = std::filesystem;
     // The unprivileged child must reach the folder and own what it is denied, so the bits decide.
     fs::permissions(dir_.path(), fs::perms(0755));
     if (geteuid() == 0) {
         ASSERT_EQ(chown(dataDir.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        if (c.withSavedFile) {
+            ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
     }
-    fs::permissions(file, GetParam().filePerms);
-    fs::permissions(dataDir, GetParam().dirPerms);
+    if (c.withSavedFile) fs::permissions(file, c.filePerms);
+    fs::permissions(dataDir, c.dirPerms);
 
     EXPECT_EXIT(
         {
@@ -467,8 +501,10 @@ TEST_P(ReadOnlyTest, KeepsWorkingFromMemoryLogsOnceAndLeavesTheFileAlone) {
             ChildChecks checks;
             {
                 PrefStore store(dataDir);
-                checks.expect(store.getInt("Saved Coins") == 77, "saved int not readable");
-                checks.expect(store.getString("Saved Name") == "Ada", "saved text not readable");
+                if (c.withSavedFile) {
+                    checks.expect(store.getInt("Saved Coins") == 77, "saved int not readable");
+                    checks.expect(store.getString("Saved Name") == "Ada", "saved text not readable");
+                }
                 for (int i = 0; i < 50; ++i) {
                     store.setInt("Run Counter", i);
                     store.setString("Saved Name", "Grace");
@@ -487,8 +523,10 @@ TEST_P(ReadOnlyTest, KeepsWorkingFromMemoryLogsOnceAndLeavesTheFileAlone) {
         ::testing::ExitedWithCode(0), "");
 
     EXPECT_TRUE(readBytes(file) == before) << "the user's file must be untouched";
+    EXPECT_EQ(fs::exists(file), c.withSavedFile);
     EXPECT_TRUE(store_test::namesStartingWith(dataDir, "prefs.db.damaged-").empty());
     fs::permissions(dataDir, fs::perms(0755));
+    if (!c.withSavedFile) return;
     fs::permissions(file, fs::perms(0644));
     PrefStore store(dataDir);
     EXPECT_EQ(store.getInt("Saved Coins"), 77);

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldAccess.h"
 
 namespace engine {
 
@@ -123,6 +125,57 @@ const ComponentType* componentType(std::string_view typeName, const std::string&
     return type;
 }
 
+// What a component type lists in describe(), asked of a throwaway instance: components do nothing until
+// they are added to an object, so making one is free of side effects. One instance per type and file.
+class TypeProbes {
+public:
+    Component& of(const ComponentType* type) {
+        for (auto& [t, c] : made_)
+            if (t == type) return *c;
+        made_.emplace_back(type, std::unique_ptr<Component>(type->create()));
+        return *made_.back().second;
+    }
+
+private:
+    std::vector<std::pair<const ComponentType*, std::unique_ptr<Component>>> made_;
+};
+
+OpArgKind kindOf(const OpArg& v) {
+    if (std::holds_alternative<bool>(v)) return OpArgKind::Bool;
+    if (std::holds_alternative<int32_t>(v)) return OpArgKind::Int;
+    if (std::holds_alternative<float>(v)) return OpArgKind::Float;
+    if (std::holds_alternative<std::string>(v)) return OpArgKind::String;
+    return OpArgKind::None;
+}
+
+// A bool value needs a bool field; a number an int or float field.
+void checkField(TypeProbes& probes, const ComponentType* type, const std::string& field, bool boolValue,
+                const std::string& where) {
+    const std::string name = std::string(type->name) + "." + field;
+    switch (fieldKind(probes.of(type), field)) {
+        case FieldKind::Missing: fail(where, std::string(type->name) + " has no field " + inQuotes(field));
+        case FieldKind::Other: fail(where, name + " is not a bool or number field");
+        case FieldKind::Bool:
+            if (!boolValue) fail(where, name + " is a bool field and takes true or false");
+            return;
+        case FieldKind::Int:
+        case FieldKind::Float:
+            if (boolValue) fail(where, name + " is a number field and takes numbers");
+            return;
+    }
+}
+
+// The same rule as bindings in scene data: the argument's kind is the operation's, or a whole number
+// for a float argument.
+void checkOperation(TypeProbes& probes, const ComponentType* type, const std::string& op, const OpArg& arg,
+                    const std::string& where) {
+    std::optional<OpArgKind> kind = operationKind(probes.of(type), op);
+    if (!kind) fail(where, std::string(type->name) + " has no operation " + inQuotes(op));
+    const OpArgKind given = kindOf(arg);
+    if (given != *kind && !(given == OpArgKind::Int && *kind == OpArgKind::Float))
+        fail(where, "operation " + inQuotes(op) + " takes a different argument");
+}
+
 // "path#Type" or "path#Type.field" (member true).
 void splitTarget(const std::string& spec, bool member, Controller::Event& e, const std::string& where) {
     const size_t hash = spec.find('#');
@@ -185,7 +238,7 @@ void parseKeyValue(const Json& j, Controller::Track& track, bool firstKey, Contr
     }
 }
 
-Controller::Track parseTrack(const Json& j, const std::string& where) {
+Controller::Track parseTrack(const Json& j, TypeProbes& probes, const std::string& where) {
     requireObject(j, where);
     allowKeys(j, {"target", "property", "keys"}, where);
     Controller::Track track;
@@ -209,10 +262,12 @@ Controller::Track parseTrack(const Json& j, const std::string& where) {
         parseKeyValue(keys[i][1], track, i == 0, key, keyAt);
         track.keys.push_back(key);
     }
+    if (track.property == Controller::Property::Field)
+        checkField(probes, track.componentType, track.field, track.stepped, at);
     return track;
 }
 
-Controller::Event parseEvent(const Json& j, float length, const std::string& where) {
+Controller::Event parseEvent(const Json& j, float length, TypeProbes& probes, const std::string& where) {
     requireObject(j, where);
     allowKeys(j, {"t", "setActive", "call", "set"}, where);
     Controller::Event e;
@@ -240,6 +295,7 @@ Controller::Event parseEvent(const Json& j, float length, const std::string& whe
         e.member = text(c["op"], at + ": op");
         if (e.member.empty()) fail(at, "empty 'op'");
         if (c.contains("arg")) e.value = literal(c["arg"], at + ": arg", true);
+        checkOperation(probes, e.componentType, e.member, e.value, at);
     } else {
         const Json& s = j["set"];
         const std::string at = where + ": set";
@@ -247,6 +303,7 @@ Controller::Event parseEvent(const Json& j, float length, const std::string& whe
         e.kind = Controller::EventKind::Set;
         splitTarget(text(s[0], at), true, e, at);
         e.value = literal(s[1], at, false);
+        checkField(probes, e.componentType, e.member, std::holds_alternative<bool>(e.value), at);
     }
     return e;
 }
@@ -256,6 +313,7 @@ std::unique_ptr<Controller> parseController(const Json& root, std::string_view n
     allowKeys(root, {"parameters", "defaultState", "states", "transitions"}, "");
     auto c = std::make_unique<Controller>();
     c->name = std::string(name);
+    TypeProbes probes;
 
     if (root.contains("parameters")) {
         const Json& params = requireObject(root["parameters"], "parameters");
@@ -291,12 +349,12 @@ std::unique_ptr<Controller> parseController(const Json& root, std::string_view n
         if (j.contains("tracks")) {
             if (!j["tracks"].is_array()) fail(where, "'tracks' should be a list");
             for (size_t i = 0; i < j["tracks"].size(); ++i)
-                s.tracks.push_back(parseTrack(j["tracks"][i], where + " track " + std::to_string(i)));
+                s.tracks.push_back(parseTrack(j["tracks"][i], probes, where + " track " + std::to_string(i)));
         }
         if (j.contains("events")) {
             if (!j["events"].is_array()) fail(where, "'events' should be a list");
             for (size_t i = 0; i < j["events"].size(); ++i)
-                s.events.push_back(parseEvent(j["events"][i], s.length, where + " event " + std::to_string(i)));
+                s.events.push_back(parseEvent(j["events"][i], s.length, probes, where + " event " + std::to_string(i)));
             std::stable_sort(s.events.begin(), s.events.end(),
                              [](const Controller::Event& a, const Controller::Event& b) { return a.t < b.t; });
         }

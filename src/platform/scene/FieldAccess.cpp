@@ -145,7 +145,7 @@ bool setFloatField(Component& component, std::string_view name, float value) {
     return setField(component, name, OpArg(value));
 }
 
-std::optional<OpArg> getField(Component& component, std::string_view name) {
+OpArg getField(Component& component, std::string_view name) {
     FieldFinder f = find(component, name);
     switch (f.kind) {
         case FieldKind::Bool: return OpArg(*f.boolField);
@@ -153,29 +153,28 @@ std::optional<OpArg> getField(Component& component, std::string_view name) {
         case FieldKind::Float: return OpArg(*f.floatField);
         case FieldKind::Missing:
             if (name == kEnabled) return OpArg(component.enabled());
-            return std::nullopt;
+            break;
         case FieldKind::Other: break;
     }
-    return std::nullopt;
+    return OpArg();
 }
 
 std::optional<bool> getBoolField(Component& component, std::string_view name) {
-    std::optional<OpArg> v = getField(component, name);
-    if (v && std::holds_alternative<bool>(*v)) return std::get<bool>(*v);
+    OpArg v = getField(component, name);
+    if (auto* b = std::get_if<bool>(&v)) return *b;
     return std::nullopt;
 }
 
 std::optional<int32_t> getIntField(Component& component, std::string_view name) {
-    std::optional<OpArg> v = getField(component, name);
-    if (v && std::holds_alternative<int32_t>(*v)) return std::get<int32_t>(*v);
+    OpArg v = getField(component, name);
+    if (auto* i = std::get_if<int32_t>(&v)) return *i;
     return std::nullopt;
 }
 
 std::optional<float> getFloatField(Component& component, std::string_view name) {
-    std::optional<OpArg> v = getField(component, name);
-    if (!v) return std::nullopt;
-    if (auto* x = std::get_if<float>(&*v)) return *x;
-    if (auto* i = std::get_if<int32_t>(&*v)) return static_cast<float>(*i);
+    OpArg v = getField(component, name);
+    if (auto* x = std::get_if<float>(&v)) return *x;
+    if (auto* i = std::get_if<int32_t>(&v)) return static_cast<float>(*i);
     return std::nullopt;
 }
 

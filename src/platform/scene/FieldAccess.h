@@ -34,8 +34,8 @@ bool setBoolField(Component& component, std::string_view name, bool value);
 bool setIntField(Component& component, std::string_view name, int32_t value);
 bool setFloatField(Component& component, std::string_view name, float value);
 
-// The value of a bool, int or float field (uint8_t fields read as int); nullopt otherwise.
-std::optional<OpArg> getField(Component& component, std::string_view name);
+// The value of a bool, int or float field (uint8_t fields read as int); std::monostate otherwise.
+OpArg getField(Component& component, std::string_view name);
 std::optional<bool> getBoolField(Component& component, std::string_view name);
 std::optional<int32_t> getIntField(Component& component, std::string_view name);
 // Int fields read as float too.

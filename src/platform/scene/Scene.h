@@ -42,6 +42,8 @@ public:
     GameObject* findByName(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     size_t objectCount() const { return objects_.size(); }
+    // Every object of the scene in creation order, destroyed ones included until the end of the frame.
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // Creates the template's objects at a world position and rotation; creation runs at once.
     GameObject* instantiate(TemplateRef tpl, Vec3 position, Quat rotation, GameObject* parent = nullptr);

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <time.h>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +34,13 @@ constexpr const char* kFileName = "prefs.db";
 constexpr int kBusyTimeoutMs = 20;
 // [ms] pause before a failed commit (full disk, locked file) is tried again; > 0, or a dead disk spins.
 constexpr auto kRetryDelay = std::chrono::milliseconds(1000);
+// [ms] while the store is in use the writer looks for queued writes this often on its own, so a write
+// does not pay for waking a sleeping thread (a system call, several us). It bounds commit latency:
+// keep it <= 20 so a write is on disk well within the 100 ms a kill may follow it.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// [s] how long after the last write the writer keeps polling before it sleeps until a write wakes it;
+// > 0. Longer costs an idle wake-up every kPollInterval; shorter makes more writes pay the wake.
+constexpr auto kLinger = std::chrono::seconds(30);
 // [writes] queue capacity reserved up front, so a statistics save never reallocates under the lock.
 constexpr size_t kQueueReserve = 256;
 
@@ -46,8 +56,10 @@ struct KeyHash {
 // Transparent hash and equality: lookups by string_view never build a std::string.
 using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
+// A queued write names its key by the map's own key string: map nodes never move or go away (there
+// is no erase), and keys never change, so the writer may read it without a copy per write.
 struct Write {
-    std::string key;
+    const std::string* key;
     Value value;
 };
 
@@ -220,6 +232,7 @@ OpenFailure openForWriting(const std::string& path, Database& db, Statement& ins
     if (sqlite3_db_readonly(raw, "main") == 1) return fail(OpenOutcome::Unusable, "the file is read-only");
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
+    sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     std::vector<std::string> mode;
     rc = queryTexts(raw, "PRAGMA journal_mode=WAL", mode);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
@@ -228,7 +241,7 @@ OpenFailure openForWriting(const std::string& path, Database& db, Statement& ins
                      (mode.empty() ? std::string("?") : mode[0]));
     // NORMAL skips the fsync per commit; a commit is still in the OS once COMMIT returns, which is
     // what survives the game being killed. Only a power cut can lose the last commits.
-    rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
     rc = sqlite3_exec(raw,
                       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
@@ -271,6 +284,8 @@ bool setAside(const std::string& path, std::string& aside, std::string& reason) 
 }  // namespace
 
 struct PrefStore::Impl {
+    using Clock = std::chrono::steady_clock;
+
     // Game-thread state: the values, and where they live.
     ValueMap values;
     std::string path;
@@ -279,19 +294,20 @@ struct PrefStore::Impl {
     // Writer-thread state: the connection, the prepared INSERT, and the writes not yet on disk as the
     // latest value per key. Keeping only the latest both shrinks a burst of writes to one key into one
     // row update and carries a failed commit over to the next attempt; order between keys does not
-    // matter because a batch lands in one transaction.
+    // matter because they land in one transaction.
     Database db;
     Statement insert;
-    ValueMap unsaved;
+    std::unordered_map<const std::string*, Value> unsaved;
     bool failing = false;
 
-    // Shared: the queue and the sequence numbers that drain() waits on.
+    // Shared, under the mutex: the queue and the sequence numbers drain() waits on.
     std::mutex mutex;
-    std::condition_variable wake;     // writer waits for work
-    std::condition_variable settled;  // drain() waits for the writer
+    std::condition_variable workReady;  // the writer sleeps on it once it stops polling
+    std::condition_variable settled;    // drain() waits on it
     std::vector<Write> queue;
-    uint64_t queued = 0;   // writes handed to the queue so far
+    uint64_t queued = 0;       // writes handed to the queue so far
     uint64_t settledUpTo = 0;  // writes committed or failed so far
+    bool writerAsleep = false; // only then does a write have to wake it
     bool stopping = false;
     std::thread writer;
 
@@ -299,9 +315,10 @@ struct PrefStore::Impl {
     void startWriter();
     void stopWriter();
     void writerLoop();
+    void waitForWork(std::unique_lock<std::mutex>& lock, Clock::time_point lastWrite);
     void saveBatch(std::vector<Write>& batch);
     bool commit();
-    bool bindAndStep(std::string_view key, const Value& value);
+    bool bindAndStep(const std::string& key, const Value& value);
 
     template <typename T, typename V>
     void set(std::string_view key, V&& value);
@@ -372,16 +389,16 @@ void PrefStore::Impl::open(const std::string& dataDir) {
 
 void PrefStore::Impl::startWriter() {
     queue.reserve(kQueueReserve);
+    persistent.store(true);  // before the thread exists, so it cannot overwrite the writer's verdict
     try {
         writer = std::thread([this] { writerLoop(); });
     } catch (const std::system_error& e) {
+        persistent.store(false);
         insert.reset();
         db.reset();
         log::error(std::string("prefs: cannot start the save thread (") + e.what() +
                    "); settings will last only for this run");
-        return;
     }
-    persistent.store(true);
 }
 
 void PrefStore::Impl::stopWriter() {
@@ -390,7 +407,7 @@ void PrefStore::Impl::stopWriter() {
         std::lock_guard lock(mutex);
         stopping = true;
     }
-    wake.notify_one();
+    workReady.notify_one();
     writer.join();
     if (!unsaved.empty())
         log::warning("prefs: " + std::to_string(unsaved.size()) + " changed settings could not be saved to " + path);
@@ -398,33 +415,50 @@ void PrefStore::Impl::stopWriter() {
     db.reset();  // the last connection to close checkpoints the WAL into the main file
 }
 
+void PrefStore::Impl::waitForWork(std::unique_lock<std::mutex>& lock, Clock::time_point lastWrite) {
+    const auto ready = [this] { return stopping || !queue.empty(); };
+    if (ready()) return;
+    if (!unsaved.empty()) {
+        workReady.wait_for(lock, kRetryDelay, ready);  // timing out means: retry the failed writes
+    } else if (Clock::now() - lastWrite < kLinger) {
+        workReady.wait_for(lock, kPollInterval, ready);
+    } else {
+        writerAsleep = true;
+        workReady.wait(lock, ready);
+        writerAsleep = false;
+    }
+}
+
 void PrefStore::Impl::writerLoop() {
+    auto lastLoop = std::chrono::steady_clock::now();
     std::vector<Write> batch;
     batch.reserve(kQueueReserve);
+    Clock::time_point lastWrite = Clock::now();  // the game usually writes soon after opening
     std::unique_lock lock(mutex);
     for (;;) {
-        const auto ready = [this] { return stopping || !queue.empty(); };
-        if (unsaved.empty())
-            wake.wait(lock, ready);
-        else
-            wake.wait_for(lock, kRetryDelay, ready);  // timing out means: retry the failed writes
+        { auto now = std::chrono::steady_clock::now(); auto d = std::chrono::duration_cast<std::chrono::milliseconds>(now-lastLoop).count(); if (d > 30) fprintf(stderr, "SLOW loop %lld ms\n", (long long)d); }
+        waitForWork(lock, lastWrite);
+        lastLoop = std::chrono::steady_clock::now();
         const bool last = stopping;
         // Swapping keeps the lock for a pointer exchange; both vectors keep their capacity.
         batch.swap(queue);
         const uint64_t upTo = queued;
         lock.unlock();
+        if (!batch.empty()) lastWrite = Clock::now();
         if (!batch.empty() || !unsaved.empty()) saveBatch(batch);
         batch.clear();
         lock.lock();
-        settledUpTo = upTo;
-        settled.notify_all();
+        if (settledUpTo != upTo) {
+            settledUpTo = upTo;
+            settled.notify_all();
+        }
         if (last && queue.empty()) return;
     }
 }
 
 void PrefStore::Impl::saveBatch(std::vector<Write>& batch) {
     // Applied in queue order, so the last write to a key wins, including over a failed earlier commit.
-    for (Write& w : batch) unsaved.insert_or_assign(std::move(w.key), std::move(w.value));
+    for (Write& w : batch) unsaved.insert_or_assign(w.key, std::move(w.value));
     if (!commit()) {
         persistent.store(false);
         return;
@@ -435,7 +469,7 @@ void PrefStore::Impl::saveBatch(std::vector<Write>& batch) {
     persistent.store(true);
 }
 
-bool PrefStore::Impl::bindAndStep(std::string_view key, const Value& value) {
+bool PrefStore::Impl::bindAndStep(const std::string& key, const Value& value) {
     sqlite3_stmt* s = insert.get();
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
@@ -453,10 +487,11 @@ bool PrefStore::Impl::bindAndStep(std::string_view key, const Value& value) {
 }
 
 bool PrefStore::Impl::commit() {
+    struct T { std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now(); size_t n; timespec c0{}; rusage r0{}; T(size_t nn):n(nn){ clock_gettime(CLOCK_THREAD_CPUTIME_ID,&c0); getrusage(RUSAGE_THREAD,&r0);} ~T(){ auto d = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t).count(); timespec c1{}; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&c1); rusage r1{}; getrusage(RUSAGE_THREAD,&r1); if (d > 30) fprintf(stderr, "SLOW commit %lld ms cpu=%.1fms vol=%ld invol=%ld n=%zu\n", (long long)d, (c1.tv_sec-c0.tv_sec)*1e3+(c1.tv_nsec-c0.tv_nsec)/1e6, r1.ru_nvcsw-r0.ru_nvcsw, r1.ru_nivcsw-r0.ru_nivcsw, n);} } timer{unsaved.size()};
     sqlite3* raw = db.get();
     int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     bool ok = rc == SQLITE_OK;
-    for (auto it = unsaved.begin(); ok && it != unsaved.end(); ++it) ok = bindAndStep(it->first, it->second);
+    for (auto it = unsaved.begin(); ok && it != unsaved.end(); ++it) ok = bindAndStep(*it->first, it->second);
     if (ok) {
         rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         ok = rc == SQLITE_OK;
@@ -475,7 +510,7 @@ template <typename T, typename V>
 void PrefStore::Impl::set(std::string_view key, V&& value) {
     auto it = values.find(key);
     if (it == values.end()) {
-        values.emplace(std::string(key), Value(std::in_place_type<T>, value));
+        it = values.emplace(std::string(key), Value(std::in_place_type<T>, value)).first;
     } else if (T* same = std::get_if<T>(&it->second)) {
         *same = value;  // a string keeps its buffer
     } else {
@@ -483,17 +518,17 @@ void PrefStore::Impl::set(std::string_view key, V&& value) {
     }
     if (!writer.joinable()) return;
 
-    // Build the entry outside the lock; inside, only a move into a vector that already has room.
-    Write entry{std::string(key), Value(std::in_place_type<T>, std::forward<V>(value))};
-    bool wasEmpty;
+    // Built outside the lock (a text value allocates); inside, a move into a vector that has room.
+    Write entry{&it->first, Value(std::in_place_type<T>, std::forward<V>(value))};
+    bool wakeWriter = false;
     {
         std::lock_guard lock(mutex);
-        wasEmpty = queue.empty();
         queue.push_back(std::move(entry));
         ++queued;
+        // Cleared here so the rest of a burst does not signal again before the writer runs.
+        wakeWriter = std::exchange(writerAsleep, false);
     }
-    // The writer sleeps only on an empty queue, so only the first write of a burst has to wake it.
-    if (wasEmpty) wake.notify_one();
+    if (wakeWriter) workReady.notify_one();
 }
 
 PrefStore::PrefStore(const std::string& dataDir) : impl_(std::make_unique<Impl>()) { impl_->open(dataDir); }
@@ -526,6 +561,9 @@ void PrefStore::drain() {
     if (!s.writer.joinable()) return;
     std::unique_lock lock(s.mutex);
     const uint64_t target = s.queued;
+    if (s.settledUpTo >= target) return;
+    // Not left to the writer's next poll: whoever drains (exit, going to the background) is waiting.
+    s.workReady.notify_one();
     s.settled.wait(lock, [&] { return s.settledUpTo >= target; });
 }
 

@@ -25,9 +25,12 @@ bool Button::click() {
     const std::vector<Binding> bindings = onClick;
     const std::vector<std::function<void()>> listeners = listeners_;
     for (const Binding& b : bindings) {
-        if (!invokeBinding(b))
+        // invokeBinding itself reports a missing operation; a target destroyed since the load is ours to say.
+        if (!b.target)
             log::warning("Button '" + gameObject().path() + "': click operation '" + b.operation +
-                         "' skipped, its target is gone or has no such operation");
+                         "' skipped, its target is gone");
+        else
+            invokeBinding(b);
     }
     for (const auto& listener : listeners) listener();
     clicking_ = false;

@@ -1,0 +1,84 @@
+#include "core/Gf.h"
+
+#include "core/Gf2.h"
+#include "enemies/DifficultyController.h"
+#include "enemies/EnemyController.h"
+#include "flow/DeathController.h"
+#include "flow/PauseController.h"
+#include "flow/StatisticsCounter.h"
+#include "flow/TutorialController.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "player/HealthController.h"
+#include "player/PickUp.h"
+#include "player/PlayerStats.h"
+#include "services/GoogleAds.h"
+#include "services/ZuboAdsManager.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(Gf);
+
+engine::Ref<Gf> Gf::master;
+
+namespace {
+constexpr int kSceneWithoutSecondRegistry = 2;  // the third arena keeps Gf2 to itself
+}
+
+void Gf::describe(engine::FieldVisitor& v) {
+    v.field("CurrentActiveEnemies", CurrentActiveEnemies);
+    v.field("MaxActiveEnemies", MaxActiveEnemies);
+    v.field("AttackersNumber", AttackersNumber);
+    v.field("TorusDamageSpeed", TorusDamageSpeed);
+    v.field("TorusIncreseValue", TorusIncreseValue);
+    v.field("isZuboAds", isZuboAds);
+    v.field("isConnectedToGooglePlayServices", isConnectedToGooglePlayServices);
+    v.field("isConnectedToGooglePlayServicesGo", isConnectedToGooglePlayServicesGo);
+    v.field("healthController", healthController);
+    v.field("difficultyController", difficultyController);
+    v.field("deathController", deathController);
+    v.field("playerStats", playerStats);
+    v.field("zuboAdsManager", zuboAdsManager);
+    v.field("pauseController", pauseController);
+    v.field("tutorialController", tutorialController);
+    v.field("googleAds", googleAds);
+    v.field("statisticsCounter", statisticsCounter);
+    v.field("Dark_500_ShowG", Dark_500_ShowG);
+    v.field("SpownEnemy", SpownEnemy);
+    v.field("RemoveAdsButton", RemoveAdsButton);
+    v.field("PressSound", PressSound);
+    v.field("TorusSound", TorusSound);
+    v.field("TorusBraekSound", TorusBraekSound);
+    v.field("SpownObjects", SpownObjects);
+    v.field("EnemyHealth", EnemyHealth);
+    v.field("EnemySpeed", EnemySpeed);
+    v.field("EnemyDamegeSpeed", EnemyDamegeSpeed);
+    v.field("EnemyDestroyPoint", EnemyDestroyPoint);
+    v.field("EnemyMaterial", EnemyMaterial);
+    v.field("LanguageButton", LanguageButton);
+    v.field("HealMax", HealMax);
+    v.field("HealMin", HealMin);
+    v.field("CoinsMax", CoinsMax);
+    v.field("CoinsMin", CoinsMin);
+}
+
+void Gf::onCreate() {
+    // A registry left over from an unloaded scene tests false here, so a fresh scene takes over quietly.
+    if (master) {
+        engine::log::warning("More than one instance found");
+        return;
+    }
+    master = this;
+    if (scene().buildIndex() == kSceneWithoutSecondRegistry) return;
+
+    if (engine::GameObject* holder = scene().findByName(kRegistry2ObjectName)) gf2 = holder->getComponent<Gf2>();
+
+    // Menu buttons. The language buttons call, in order, SetToEnglish, SetToArabic, SetToFrance,
+    // SetToJapan, SetToGerman, SetToSpain and SetToItaly of gf2->languageController, and the remove-ads
+    // button calls Pause of gf2->removeAdsController (which opens its panel). The listeners are added
+    // here, once LanguageController and RemoveAdsController have those operations.
+}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "enemies/EnemyController.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(EnemyController);
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "flow/DeathController.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(DeathController);
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "flow/DragMove.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(DragMove);
+
+}  // namespace game

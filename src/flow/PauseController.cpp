@@ -1,0 +1,7 @@
+#include "flow/PauseController.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(PauseController);
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "player/PickUp.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(PickUp);
+
+}  // namespace game

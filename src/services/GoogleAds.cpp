@@ -1,0 +1,7 @@
+#include "services/GoogleAds.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(GoogleAds);
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "services/RemoveAdsController.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(RemoveAdsController);
+
+}  // namespace game

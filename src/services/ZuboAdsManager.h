@@ -1,0 +1,12 @@
+// The ads manager: rewarded videos for free coins, interstitials on pause and the run banner.
+// It also keeps whether ads have been removed.
+// One per scene, reached as Gf::master->zuboAdsManager.
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace game {
+
+class ZuboAdsManager : public engine::Behaviour {};
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "torus/TorusCharger.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(TorusCharger);
+
+}  // namespace game

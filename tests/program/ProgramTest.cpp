@@ -1,0 +1,130 @@
+// The program as a user runs it: the headless summary line, determinism, --validate, usage errors and
+// field watches, through the real binary and the shipped data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the game binary with arguments (a shell-free argv would be nicer; the arguments here are ours).
+GameRun runGame(const std::string& args, bool withStderr = false) {
+    std::string cmd = std::string(TA_BINARY) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    GameRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string withoutRealSeconds(const std::string& line) {
+    return std::regex_replace(line, std::regex("\"real_seconds\":[0-9.e+-]+"), "\"real_seconds\":_");
+}
+
+const std::string kAssets = std::string(TA_SOURCE_DIR) + "/assets";
+
+}  // namespace
+
+TEST(Program, HeadlessRunPrintsTheSameSummaryForTheSameSeed) {
+    testing_support::TempDir a, b;
+    GameRun first = runGame("--headless --scene 0 --seconds 120 --seed 1 --data-dir " + a.path());
+    GameRun second = runGame("--headless --scene 0 --seconds 120 --seed 1 --data-dir " + b.path());
+    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(withoutRealSeconds(first.out), withoutRealSeconds(second.out));
+    for (const char* key : {"\"scene\":0", "\"seed\":1", "\"frames\":7200", "\"game_seconds\":", "\"real_seconds\":",
+                            "\"cubes_created\":", "\"round\":", "\"active_spawn_points\":", "\"next_spawn_timer\":"})
+        EXPECT_NE(first.out.find(key), std::string::npos) << key << " in " << first.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(first.out, m, std::regex("\"cubes_created\":([0-9]+)")));
+    EXPECT_GT(std::stoi(m[1]), 0) << "the spawner runs from the start of a headless run";
+}
+
+TEST(Program, ValidateAcceptsTheShippedDataAndNamesTheFaultInABrokenCopy) {
+    GameRun ok = runGame("--validate --assets " + kAssets);
+    EXPECT_EQ(ok.status, 0) << ok.out;
+
+    testing_support::TempDir copy;
+    std::filesystem::copy(kAssets, copy.path(), std::filesystem::copy_options::recursive);
+    std::string scene = copy.file("scenes/arena.json");
+    std::stringstream ss;
+    ss << std::ifstream(scene).rdbuf();
+    std::string text = ss.str();
+    size_t at = text.find("\"MaxActiveSpownPoints\"");
+    ASSERT_NE(at, std::string::npos) << "the first arena lists its spawners' MaxActiveSpownPoints";
+    text.replace(at, std::strlen("\"MaxActiveSpownPoints\""), "\"MaxActiveSpawnPoints\"");
+    std::ofstream(scene, std::ios::trunc) << text;
+
+    GameRun broken = runGame("--validate --assets " + copy.path(), true);
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.out.find("arena.json"), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("object '"), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("MaxActiveSpawnPoints"), std::string::npos) << broken.out;
+    EXPECT_EQ(std::count(broken.out.begin(), broken.out.end(), '\n'), 1) << broken.out;
+
+    GameRun start = runGame("--headless --frames 10 --assets " + copy.path(), true);
+    EXPECT_EQ(start.status, 2) << "a normal start refuses broken data too";
+}
+
+TEST(Program, UsageErrorsExitWithStatusTwo) {
+    for (const char* args : {"--bogus", "--scene", "--scene x", "--seconds -1", "--frames 5 --seconds 2", "--watch Nope.x",
+                             "--watch DifficultyController.nothing"}) {
+        GameRun r = runGame(std::string(args) + " --headless", true);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.out;
+    }
+    testing_support::TempDir d;
+    GameRun missing = runGame("--headless --frames 1 --scene 7 --data-dir " + d.path(), true);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.out.find("no scene with build index 7"), std::string::npos) << missing.out;
+    EXPECT_EQ(runGame("--help").status, 0);
+}
+
+TEST(Program, AWatchPrintsEveryChangeOfTheSpawnIntervalExactly) {
+    testing_support::TempDir d;
+    std::string out = d.file("watch.jsonl");
+    GameRun r = runGame("--headless --scene 0 --seconds 60 --seed 1 --watch DifficultyController.NextSpownTimer --watch-out " +
+                    out + " --data-dir " + d.path());
+    ASSERT_EQ(r.status, 0);
+    std::ifstream in(out);
+    std::vector<std::string> values;
+    std::string line;
+    std::regex value("\"field\":\"DifficultyController.NextSpownTimer\",\"value\":([0-9.e+-]+)\\}");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, value)) << line;
+        EXPECT_NE(line.find("{\"frame\":"), std::string::npos);
+        values.push_back(m[1]);
+    }
+    // The first frame, then one line per tick while the interval shrinks, in exact 32-bit values.
+    float expected = 5.0f;
+    std::vector<std::string> want;
+    for (int i = 0; i < 7; ++i) {
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, expected);
+        want.emplace_back(buf, res.ptr);
+        if (expected > 4.0f) expected -= 0.2f;
+    }
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    ASSERT_GE(values.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(values[i], want[i]) << i;
+    EXPECT_EQ(values.size(), want.size()) << "no line without a change";
+}

@@ -1,0 +1,49 @@
+#include "support/GameFixture.h"
+
+#include "platform/log/Log.h"
+
+namespace testsupport {
+
+GameFixture::GameFixture(std::string assetsDir, uint64_t seed) {
+    engine::log::setConsoleLevel(engine::log::Level::Error);
+    engine::log::clearHistory();
+    engine::EngineConfig config;
+    config.assetsDir = std::move(assetsDir);
+    config.seed = seed;
+    engine_ = std::make_unique<engine::Engine>(config);
+}
+
+GameFixture::~GameFixture() = default;
+
+bool GameFixture::loadScene(int buildIndex) {
+    std::string error;
+    if (engine_->loadSceneNow(buildIndex, error)) return true;
+    ADD_FAILURE() << "scene " << buildIndex << " does not load: " << error;
+    return false;
+}
+
+void GameFixture::runFrames(int count) {
+    for (int i = 0; i < count; ++i) engine_->frame(kFrameSeconds);
+}
+
+void GameFixture::runSeconds(double seconds) {
+    const double until = clock().realTime + seconds - 1e-6;
+    while (clock().realTime < until) engine_->frame(kFrameSeconds);
+}
+
+engine::GameObject* GameFixture::object(std::string_view path) {
+    engine::Scene* s = engine_->scene();
+    engine::GameObject* o = s ? s->find(path) : nullptr;
+    if (!o) ADD_FAILURE() << "no object at '" << path << "'";
+    return o;
+}
+
+int GameFixture::countRoots(std::string_view name) const {
+    int n = 0;
+    if (engine::Scene* s = engine_->scene())
+        for (const engine::GameObject* o : s->roots())
+            if (!o->isDestroyed() && o->name() == name) ++n;
+    return n;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,60 @@
+// A test fixture that runs the real engine on the shipped assets: load a scene by build index, run
+// frames of 1/60 s, and reach objects and components by their scene paths.
+// Test binaries derive their fixtures from GameFixture; each test gets a fresh engine and store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace testsupport {
+
+inline constexpr float kFrameSeconds = 1.0f / 60.0f;  // [s] the headless frame
+
+class GameFixture : public ::testing::Test {
+protected:
+    // On the shipped assets of this source tree (test binaries are built with TA_SOURCE_DIR).
+    GameFixture();
+    explicit GameFixture(std::string assetsDir, uint64_t seed = 1);
+    ~GameFixture() override;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::Scene& scene() { return *engine_->scene(); }
+    engine::Clock& clock() { return engine_->clock(); }
+
+    // Loads a scene at once; false (and a test failure naming the loader's error) when it does not load.
+    bool loadScene(int buildIndex);
+    void runFrames(int count);
+    // Frames of kFrameSeconds until this much more real time has passed.
+    void runSeconds(double seconds);
+
+    // The object at a path from the scene root, or nullptr with a test failure.
+    engine::GameObject* object(std::string_view path);
+    // The component of type T on the object at path, or nullptr with a test failure.
+    template <class T>
+    T* component(std::string_view path) {
+        engine::GameObject* o = object(path);
+        if (!o) return nullptr;
+        T* c = o->getComponent<T>();
+        if (!c) ADD_FAILURE() << "'" << path << "' has no such component";
+        return c;
+    }
+    // Root objects with this name (template instances take their template root's name).
+    int countRoots(std::string_view name) const;
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+#ifdef TA_SOURCE_DIR
+inline GameFixture::GameFixture() : GameFixture(TA_SOURCE_DIR "/assets") {}
+#endif
+
+}  // namespace testsupport

@@ -1,0 +1,95 @@
+// Spawn points: the player standing in a point's volume makes it occupied, and a draw that lands on an
+// occupied point gets exactly one fresh draw, taken unchecked.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ArenaFixture.h"
+
+namespace wavetest {
+namespace {
+
+using SpawnPoints = ArenaFixture;
+
+TEST_F(SpawnPoints, OnlyThePlayersFigureOccupiesAPoint) {
+    engine::GameObject* point = first->Point[3].get();
+    game::SpownControllerAssist* assist = first->spownControllerAssist[3].get();
+    engine::GameObject* player = object("Player");
+    ASSERT_TRUE(player && point && assist);
+    engine::GameObject* cube =
+        scene().instantiate(gf->SpownEnemy, point->transform().position(), point->transform().rotation());
+    ASSERT_TRUE(cube);
+
+    scene().contactBegin(*point, *cube);
+    EXPECT_TRUE(assist->isSpown) << "a cube on the point does not occupy it";
+    scene().contactBegin(*point, *player);
+    EXPECT_FALSE(assist->isSpown);
+    scene().contactEnd(*point, *cube);
+    EXPECT_FALSE(assist->isSpown) << "the cube leaving changes nothing";
+    scene().contactEnd(*point, *player);
+    EXPECT_TRUE(assist->isSpown);
+}
+
+struct OccupiedCase {
+    const char* name;
+    std::set<size_t> occupied;
+};
+
+class OccupiedPoints : public ArenaFixture, public ::testing::WithParamInterface<OccupiedCase> {};
+
+TEST_P(OccupiedPoints, AnOccupiedDrawGetsOneUncheckedRedraw) {
+    engine::GameObject* player = object("Player");
+    ASSERT_TRUE(player);
+    for (size_t i : GetParam().occupied) scene().contactBegin(*first->Point[i], *player);
+    for (size_t i = 0; i < first->Point.size(); ++i)
+        ASSERT_EQ(first->spownControllerAssist[i]->isSpown, GetParam().occupied.count(i) == 0) << i;
+
+    startSpawning(first);
+    dc->ActiveSpownPoints = 40;
+    gf->MaxActiveEnemies = 1000;
+
+    // The same draws the spawner will make, from a copy of the game's random source.
+    engine::Random replica = engine().random();
+    const int32_t n = static_cast<int32_t>(first->Point.size());
+    std::vector<size_t> expected;
+    int redraws = 0;
+    for (int i = 0; i < dc->ActiveSpownPoints; ++i) {
+        int32_t p = replica.range(0, n);
+        if (GetParam().occupied.count(static_cast<size_t>(p))) {
+            p = replica.range(0, n);
+            ++redraws;
+        }
+        expected.push_back(static_cast<size_t>(p));
+    }
+    if (!GetParam().occupied.empty()) {
+        ASSERT_GT(redraws, 0) << "the case should exercise the redraw";
+    }
+
+    first->UpdateStuff();
+
+    std::vector<const engine::GameObject*> cubes;
+    for (const engine::GameObject* o : scene().roots())
+        if (o->name() == "Cube") cubes.push_back(o);
+    ASSERT_EQ(cubes.size(), expected.size()) << "every attempt makes a cube, occupied or not";
+    for (size_t i = 0; i < cubes.size(); ++i)
+        EXPECT_EQ(cubes[i]->transform().position(), first->Point[expected[i]]->transform().position())
+            << "cube " << i << " should stand on point " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OccupiedPoints,
+    ::testing::Values(OccupiedCase{"NoneOccupied", {}}, OccupiedCase{"OneOccupied", {0}},
+                      OccupiedCase{"TwoOccupied", {2, 5}},
+                      OccupiedCase{"AllOccupied", {0, 1, 2, 3, 4, 5, 6, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpawnPoints, ADisabledSpawnerCountsButCreatesNothing) {
+    ASSERT_FALSE(first->enabled());
+    gf->MaxActiveEnemies = 1000;
+    first->UpdateStuff();
+    EXPECT_EQ(dc->DifficultyLevelCounter, 2);
+    EXPECT_EQ(newCubes(), 0);
+}
+
+}  // namespace
+}  // namespace wavetest
