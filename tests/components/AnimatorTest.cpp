@@ -14,7 +14,7 @@ using components_test::Pulse;
 namespace {
 
 constexpr const char* kMenuController = R"({
-  "parameters": {"open": false},
+  "parameters": {"open": false, "hide": false},
   "defaultState": "Hidden",
   "states": {
     "Hidden": {"length": 0, "tracks": [{"target": "Panel", "property": "active", "keys": [[0, false]]}]},
@@ -35,7 +35,8 @@ constexpr const char* kMenuController = R"({
   },
   "transitions": [
     {"from": "Hidden", "to": "Show", "when": {"open": true}},
-    {"from": "Shown", "to": "Hidden", "when": {"open": false}}
+    {"from": "Shown", "to": "Hidden", "when": {"open": false}},
+    {"from": "any", "to": "Hidden", "when": {"hide": true}}
   ]
 })";
 
@@ -146,15 +147,34 @@ TEST_F(AnimatorTest, APausedGameFreezesGameTimeStatesButNotRealTimeOnes) {
     Pulse& pulse = component<Pulse>("Menu/Panel/Title");
     animator().play("Blink");
     EXPECT_EQ(pulse.steps, 7) << "a t = 0 event fires on entry";
-    frames(6);
-    EXPECT_NEAR(animator().stateTime(), 0.1f, 1e-4f);
-    EXPECT_NEAR(pulse.level, 0.5f, 1e-3f);
     pulse.steps = 0;
-    frames(13);  // 19 frames in all: round the loop once, and past 0.1 s into the second lap
-    EXPECT_NEAR(animator().stateTime(), 19.0f / 60.0f - 0.2f, 1e-3f);
+    frames(1, 0.05f);
+    EXPECT_NEAR(animator().stateTime(), 0.05f, 1e-5f);
+    EXPECT_NEAR(pulse.level, 0.25f, 1e-4f);
+    frames(1, 0.08f);
+    EXPECT_EQ(pulse.bumps, 1) << "0.1 lies in (0.05, 0.13]";
+    frames(1, 0.09f);  // 0.22: round the 0.2 s loop, keeping the 0.02 beyond it
+    EXPECT_NEAR(animator().stateTime(), 0.02f, 1e-5f);
+    EXPECT_NEAR(pulse.level, 0.1f, 1e-4f);
     EXPECT_EQ(pulse.steps, 7) << "the new lap fired its t = 0 event";
+    EXPECT_EQ(pulse.bumps, 1);
+    frames(1, 0.09f);
     EXPECT_EQ(pulse.bumps, 2) << "the t = 0.1 event fires once per lap";
     EXPECT_TRUE(animator().isPlaying());
+}
+
+TEST_F(AnimatorTest, AnAnyStateTransitionDoesNotReenterItsTargetAndAnEndedStateStopsWriting) {
+    animator().play("Show");
+    frames(2);
+    animator().setBool("hide", true);
+    frames(1);
+    EXPECT_EQ(animator().currentState(), "Hidden");
+    EXPECT_FALSE(object("Menu/Panel").activeSelf());
+    frames(1);
+    EXPECT_FALSE(animator().isPlaying()) << "Hidden is 0 s long and has ended";
+    object("Menu/Panel").setActive(true);
+    frames(3);
+    EXPECT_TRUE(object("Menu/Panel").activeSelf()) << "hide still holds, but Hidden is not entered again";
 }
 
 TEST_F(AnimatorTest, PlayWhileSwitchedOffPicksTheStateItStartsInWhenSwitchedOn) {

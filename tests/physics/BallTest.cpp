@@ -43,10 +43,12 @@ TEST_F(PhysicsTest, TheBallRollsTowardTheMoveAndItsSpinNeverPassesTheCap) {
         }
         const Vec3 travelled = b->transform().position() - from;
         EXPECT_GT(Vec3::dot(travelled, c.move), 2.0f);
-        EXPECT_LT((travelled - c.move * Vec3::dot(travelled, c.move)).length(), 0.05f) << "rolls straight";
+        EXPECT_LT((travelled - c.move * Vec3::dot(travelled, c.move)).length(), 0.05f) << "rolls straight, on the floor";
         EXPECT_GT(Vec3::dot(b->velocity(), c.move), 0.5f);
         EXPECT_LE(fastest, c.maxAngularSpeed * 1.0001f);
-        if (c.movePower > 100) EXPECT_GT(fastest, c.maxAngularSpeed * 0.99f) << "the cap was reached";
+        if (c.movePower > 100) {
+            EXPECT_GT(fastest, c.maxAngularSpeed * 0.99f) << "the cap was reached";
+        }
         // The object carries the ball's rotation too: it has turned about the axis the move spins it on.
         EXPECT_LT(std::fabs(b->transform().rotation().w), 0.999f);
         eng.reset();
@@ -96,14 +98,27 @@ TEST_F(PhysicsTest, TheBallJumpsOnlyFromSolidGround) {
         } else {
             EXPECT_LT(gain, 0.05f);
         }
-        // The request was taken by that step: none is left over to fire on landing.
-        float risingFastest = 0;
-        for (int i = 0; i < 120; ++i) {
-            const float y0 = b->velocity().y;
+        // The request was taken by that step. A leftover one would fire on a later step: right after a
+        // jump (the ray still reaches the floor), or when a falling ball comes within the ray's reach
+        // while still clear of the floor (centre below 1 m, above 0.7 m). There, only gravity acts.
+        float y = b->transform().position().y, vy = b->velocity().y;
+        bool airborneInReach = false;
+        for (int i = 0; i < 90; ++i) {
             step();
-            risingFastest = std::max(risingFastest, b->velocity().y - y0);
+            const float y1 = b->transform().position().y, vy1 = b->velocity().y;
+            if (i == 0 && c.jumps) {
+                EXPECT_NEAR(vy1 - vy, gravityOnly, 0.05f) << "one impulse per request";
+            }
+            if (y > 0.7f && y1 > 0.7f && y < 1.0f) {
+                airborneInReach = true;
+                EXPECT_NEAR(vy1 - vy, gravityOnly, 0.01f) << "step " << i;
+            }
+            y = y1;
+            vy = vy1;
         }
-        EXPECT_LT(risingFastest, 0.5f);
+        if (c.startY > 1.0f) {
+            EXPECT_TRUE(airborneInReach);
+        }
         eng.reset();
     }
 }

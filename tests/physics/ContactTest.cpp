@@ -126,6 +126,10 @@ TEST_F(PhysicsTest, VolumesFollowTheirObjectsPositionRotationScaleAndCenter) {
         {"away from the object itself", offset, {0, 0.5f, 0}, {}, {1, 1, 1}, {}, {0, 0.5f, 0}, false},
         {"the offset turns with the object", offset, {0, 0.5f, 0}, {0, 90, 0}, {1, 1, 1}, {}, {3, 0.5f, 0}, true},
         {"a sphere scaled up", sphere(0.5f), {0, 0.5f, 0}, {}, {4, 4, 4}, {}, {2.2f, 0.5f, 0}, true},
+        // Bullet keeps contact points up to about 0.02 m apart; only those within the tolerance touch.
+        {"a cube 0.015 m clear of a sphere", sphere(1), {0, 0.5f, 0}, {}, {1, 1, 1}, {}, {1.515f, 0.5f, 0}, false},
+        {"a cube 0.005 m clear of a sphere", sphere(1), {0, 0.5f, 0}, {}, {1, 1, 1}, {}, {1.505f, 0.5f, 0}, true},
+        {"a cube 0.015 m clear of a ring's rim", ring(3), {0, 0.5f, 0}, {}, {1, 1, 1}, {}, {3.515f, 0.5f, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

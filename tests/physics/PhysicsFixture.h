@@ -122,10 +122,10 @@ protected:
         return s;
     }
 
-    // A solid 40 × 1 × 40 floor whose top is y = 0.
+    // A solid 200 × 1 × 200 floor whose top is y = 0.
     engine::GameObject* floor() {
         VolumeSpec slab;
-        slab.size = {40, 1, 40};
+        slab.size = {200, 1, 200};
         slab.trigger = false;
         return volume("Floor", {0, -0.5f, 0}, slab);
     }

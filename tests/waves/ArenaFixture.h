@@ -1,6 +1,6 @@
 // The first arena as the waves see it: the shipped scene 0 loaded and its first frame run, with the
 // registries, the counters and both sides' spawners at hand, and helpers that force spawn ticks.
-// Every test of this folder derives from ArenaFixture.
+// The tests of this folder that play the first arena derive from ArenaFixture.
 #pragma once
 
 #include <cstdint>

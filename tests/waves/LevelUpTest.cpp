@@ -1,5 +1,6 @@
 // Level-ups: how Round and the number of cubes per tick climb, for weak and strong players, at the
 // points' maximum and past it, with Stop_7_At, and when the bomb button shows.
+#include <ostream>
 #include <string>
 
 #include "ArenaFixture.h"
@@ -22,6 +23,8 @@ struct LevelUpCase {
     int32_t stop7AtAfter;
     bool bombShown;
 };
+
+void PrintTo(const LevelUpCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr int32_t kWeak = 1;
 constexpr int32_t kStrong = 15;
@@ -78,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         LevelUpCase{"WeakPlayerUnderStop7AtStandsStill", 9, 6, 6, 12, kWeak, 56, 0, 9, 6, 12, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ArenaFixture, ALevelUpComesEveryFifthTickThatFindsRoom) {
+using LevelCounter = ArenaFixture;
+
+TEST_F(LevelCounter, ALevelUpComesEveryFifthTickThatFindsRoom) {
     startSpawning(first);
     dc->ActiveSpownPoints = 2;
     gf->MaxActiveEnemies = 1000;  // room for every cube of these ticks

@@ -1,5 +1,6 @@
 // The registries: one master each per scene, taken over quietly by a reloaded scene; the switch to the
 // dark-cubes side; and the short spawning break, which runs on game time.
+#include <ostream>
 #include <string>
 
 #include "ArenaFixture.h"
@@ -142,6 +143,8 @@ struct OverlapCase {
     float secondBreak;
     double resumesAt;    // [s] after the first: whichever break ends first
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 
 class OverlappingBreaks : public ArenaFixture, public ::testing::WithParamInterface<OverlapCase> {};
 

@@ -1,5 +1,6 @@
 // Spawn points: the player standing in a point's volume makes it occupied, and a draw that lands on an
 // occupied point gets exactly one fresh draw, taken unchecked.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct OccupiedCase {
     const char* name;
     std::set<size_t> occupied;
 };
+
+void PrintTo(const OccupiedCase& c, std::ostream* os) { *os << c.name; }
 
 class OccupiedPoints : public ArenaFixture, public ::testing::WithParamInterface<OccupiedCase> {};
 

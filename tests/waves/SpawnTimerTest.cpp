@@ -2,6 +2,7 @@
 // arena holds the difficulty but not the interval, and one tick fills every place it saw free.
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct CapCase {
     int64_t cubes;         // created over all ticks
     int32_t counterAfter;  // DifficultyLevelCounter, from 2
 };
+
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.name; }
 
 class SpawnCap : public ArenaFixture, public ::testing::WithParamInterface<CapCase> {};
 

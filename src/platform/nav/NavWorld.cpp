@@ -37,6 +37,13 @@ constexpr int kQueryNodes = 2048;                // search nodes of the projecti
 // Middle quality of Detour's adaptive velocity sampling: 5 directions, 2 rings, 2 refinements.
 constexpr unsigned char kAvoidanceDivs = 5, kAvoidanceRings = 2, kAvoidanceDepth = 2;
 constexpr float kMinAgentRadius = 0.05f;         // [units]
+// [radii] how far an agent looks for other agents and walls; at least 2 so that touching agents see
+// each other. Detour keeps only the first 32 agents its grid finds around the range and the 6 nearest
+// of those, so a wide range in a dense crowd misses the real nearest ones and agents merge.
+constexpr float kQueryRangeRadii = 2.5f;
+// [units] what Detour is told the largest radius is; it only sizes the neighbour grid (cells of 3x
+// this). Fine cells keep the 32 candidates near the agent.
+constexpr float kGridRadius = 0.25f;
 
 const float kExtents[3] = {nav::kProjectionExtents.x, nav::kProjectionExtents.y, nav::kProjectionExtents.z};
 
@@ -176,7 +183,12 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
     const int vertCount = static_cast<int>(g.verts.size() / 3);
     const int triCount = static_cast<int>(g.tris.size() / 3);
     rcCalcBounds(g.verts.data(), vertCount, cfg.bmin, cfg.bmax);
-    cfg.bmin[1] -= nav::kCellHeight;
+    // Recast puts a flat surface on the top of the voxel it falls in, up to a voxel above the real one.
+    // Starting the grid half a voxel below the lowest point puts surfaces at whole voxel heights from it
+    // (floors, tops of boxes) mid-voxel, and the finished mesh is lowered by that half voxel again: such
+    // surfaces come out exact, any other within half a voxel.
+    const float halfCell = nav::kCellHeight * 0.5f;
+    cfg.bmin[1] -= halfCell;
     cfg.bmax[1] += nav::kAgentHeight;
     cfg.cs = nav::kCellSize;
     const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
@@ -276,6 +288,9 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
     params.walkableClimb = nav::kAgentMaxClimb;
     rcVcopy(params.bmin, p.polys->bmin);
     rcVcopy(params.bmax, p.polys->bmax);
+    params.bmin[1] -= halfCell;
+    params.bmax[1] -= halfCell;
+    for (int i = 0; i < p.detail->nverts; ++i) p.detail->verts[i * 3 + 1] -= halfCell;
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
@@ -364,11 +379,14 @@ dtCrowdAgentParams crowdParams(float speed, float acceleration, float radius) {
     p.height = nav::kAgentHeight;
     p.maxSpeed = speed > 0 ? speed : 0;
     p.maxAcceleration = acceleration > 0 ? acceleration : 0;
-    p.collisionQueryRange = radius * 12.0f;
+    p.collisionQueryRange = radius * kQueryRangeRadii;
     p.pathOptimizationRange = radius * 30.0f;
-    p.separationWeight = 2.0f;
+    // No separation: it pushes away from every neighbour in range with a force that does not shrink with
+    // the desired speed, so near the goal an idle agent beside it holds a walker still. Avoidance and
+    // collision already keep agents apart.
+    p.separationWeight = 0.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -411,7 +429,7 @@ bool NavWorld::rebuild(Scene& scene) {
         m.query = dtAllocNavMeshQuery();
         m.crowd = dtAllocCrowd();
         if (!m.query || dtStatusFailed(m.query->init(m.mesh, kQueryNodes)) || !m.crowd ||
-            !m.crowd->init(nav::kMaxAgents, nav::kMaxAgentRadius, m.mesh)) {
+            !m.crowd->init(nav::kMaxAgents, kGridRadius, m.mesh)) {
             log::warning("navigation: could not set up the crowd; agents stand still");
             m.freeMesh();
         } else {

@@ -202,7 +202,10 @@ void FieldVisitor::op(const char* name, Fn&& fn) {
         } else if constexpr (kind == OpArgKind::Int) {
             fn(std::holds_alternative<int32_t>(arg) ? std::get<int32_t>(arg) : 0);
         } else if constexpr (kind == OpArgKind::Float) {
-            fn(std::holds_alternative<float>(arg) ? std::get<float>(arg) : 0.0f);
+            // Scene data may write a whole number for a float argument.
+            fn(std::holds_alternative<float>(arg)     ? std::get<float>(arg)
+               : std::holds_alternative<int32_t>(arg) ? static_cast<float>(std::get<int32_t>(arg))
+                                                      : 0.0f);
         } else {
             fn(std::holds_alternative<std::string>(arg) ? std::get<std::string>(arg) : std::string());
         }

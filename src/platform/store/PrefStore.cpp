@@ -8,9 +8,6 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <sys/resource.h>
-#include <time.h>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -43,6 +40,15 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kLinger = std::chrono::seconds(30);
 // [writes] queue capacity reserved up front, so a statistics save never reallocates under the lock.
 constexpr size_t kQueueReserve = 256;
+// [pages of 4 KiB] write-ahead log size at which the writer folds the log back into the main file
+// during a pause in writing; > 0. Smaller checkpoints more often (each costs fsyncs).
+constexpr int kCheckpointPages = 1000;
+// [ms] how long no write must arrive before the writer checkpoints. Writes that arrive during a
+// checkpoint wait for its fsyncs, so it waits for a pause; must be < kLinger, or it never runs.
+constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(500);
+// [pages of 4 KiB] log size at which the writer checkpoints even with writes queued, bounding the log
+// (~64 MB) for a game that never pauses writing; > kCheckpointPages.
+constexpr int kForceCheckpointPages = 16000;
 
 // The "type" column. Stored on disk: never renumber. Matches the index of Value's alternatives.
 enum class ValueType : int { Int = 0, Float = 1, Text = 2 };
@@ -232,7 +238,6 @@ OpenFailure openForWriting(const std::string& path, Database& db, Statement& ins
     if (sqlite3_db_readonly(raw, "main") == 1) return fail(OpenOutcome::Unusable, "the file is read-only");
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
-    sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     std::vector<std::string> mode;
     rc = queryTexts(raw, "PRAGMA journal_mode=WAL", mode);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
@@ -241,11 +246,16 @@ OpenFailure openForWriting(const std::string& path, Database& db, Statement& ins
                      (mode.empty() ? std::string("?") : mode[0]));
     // NORMAL skips the fsync per commit; a commit is still in the OS once COMMIT returns, which is
     // what survives the game being killed. Only a power cut can lose the last commits.
-    rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
     rc = sqlite3_exec(raw,
                       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
                       nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fromCode(raw, rc);
+    // A real write before the game runs: it finds a folder we cannot write now rather than at the
+    // first save, and it starts the log here. Starting a log syncs its header to disk, which can take
+    // long on a busy disk; done now, it never holds up a commit the player is waiting to see kept.
+    rc = sqlite3_exec(raw, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
 
     sqlite3_stmt* stmt = nullptr;
@@ -299,6 +309,7 @@ struct PrefStore::Impl {
     Statement insert;
     std::unordered_map<const std::string*, Value> unsaved;
     bool failing = false;
+    int walPages = 0;  // size of the write-ahead log after the last commit
 
     // Shared, under the mutex: the queue and the sequence numbers drain() waits on.
     std::mutex mutex;
@@ -318,6 +329,7 @@ struct PrefStore::Impl {
     void waitForWork(std::unique_lock<std::mutex>& lock, Clock::time_point lastWrite);
     void saveBatch(std::vector<Write>& batch);
     bool commit();
+    void checkpoint();
     bool bindAndStep(const std::string& key, const Value& value);
 
     template <typename T, typename V>
@@ -389,6 +401,15 @@ void PrefStore::Impl::open(const std::string& dataDir) {
 
 void PrefStore::Impl::startWriter() {
     queue.reserve(kQueueReserve);
+    // Our own log hook replaces SQLite's automatic checkpoints, which would run inside a commit and
+    // make the writes queued behind it wait for fsyncs; the writer checkpoints when it is idle.
+    sqlite3_wal_hook(
+        db.get(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Impl*>(self)->walPages = pages;
+            return SQLITE_OK;
+        },
+        this);
     persistent.store(true);  // before the thread exists, so it cannot overwrite the writer's verdict
     try {
         writer = std::thread([this] { writerLoop(); });
@@ -430,15 +451,12 @@ void PrefStore::Impl::waitForWork(std::unique_lock<std::mutex>& lock, Clock::tim
 }
 
 void PrefStore::Impl::writerLoop() {
-    auto lastLoop = std::chrono::steady_clock::now();
     std::vector<Write> batch;
     batch.reserve(kQueueReserve);
     Clock::time_point lastWrite = Clock::now();  // the game usually writes soon after opening
     std::unique_lock lock(mutex);
     for (;;) {
-        { auto now = std::chrono::steady_clock::now(); auto d = std::chrono::duration_cast<std::chrono::milliseconds>(now-lastLoop).count(); if (d > 30) fprintf(stderr, "SLOW loop %lld ms\n", (long long)d); }
         waitForWork(lock, lastWrite);
-        lastLoop = std::chrono::steady_clock::now();
         const bool last = stopping;
         // Swapping keeps the lock for a pointer exchange; both vectors keep their capacity.
         batch.swap(queue);
@@ -452,8 +470,26 @@ void PrefStore::Impl::writerLoop() {
             settledUpTo = upTo;
             settled.notify_all();
         }
-        if (last && queue.empty()) return;
+        if (last && queue.empty()) return;  // closing the connection checkpoints
+        // Runs on a poll with nothing queued, so a pause in writing is noticed within kPollInterval.
+        const bool quiet = queue.empty() && Clock::now() - lastWrite >= kQuietBeforeCheckpoint;
+        if (walPages >= kForceCheckpointPages || (quiet && walPages >= kCheckpointPages)) {
+            lock.unlock();
+            checkpoint();
+            lock.lock();
+        }
     }
+}
+
+void PrefStore::Impl::checkpoint() {
+    int logPages = 0;
+    int copiedPages = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+    walPages = 0;  // a failed or partial checkpoint is retried after the next commit reports the size
+    if (rc != SQLITE_OK || logPages != copiedPages) return;
+    // The whole log is in the main file, so the next commit starts the log over and syncs its header.
+    // Doing that now keeps the sync off the path of the next real write.
+    sqlite3_exec(db.get(), "PRAGMA user_version=1", nullptr, nullptr, nullptr);
 }
 
 void PrefStore::Impl::saveBatch(std::vector<Write>& batch) {
@@ -487,7 +523,6 @@ bool PrefStore::Impl::bindAndStep(const std::string& key, const Value& value) {
 }
 
 bool PrefStore::Impl::commit() {
-    struct T { std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now(); size_t n; timespec c0{}; rusage r0{}; T(size_t nn):n(nn){ clock_gettime(CLOCK_THREAD_CPUTIME_ID,&c0); getrusage(RUSAGE_THREAD,&r0);} ~T(){ auto d = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t).count(); timespec c1{}; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&c1); rusage r1{}; getrusage(RUSAGE_THREAD,&r1); if (d > 30) fprintf(stderr, "SLOW commit %lld ms cpu=%.1fms vol=%ld invol=%ld n=%zu\n", (long long)d, (c1.tv_sec-c0.tv_sec)*1e3+(c1.tv_nsec-c0.tv_nsec)/1e6, r1.ru_nvcsw-r0.ru_nvcsw, r1.ru_nivcsw-r0.ru_nivcsw, n);} } timer{unsaved.size()};
     sqlite3* raw = db.get();
     int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     bool ok = rc == SQLITE_OK;

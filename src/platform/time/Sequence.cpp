@@ -15,7 +15,9 @@ constexpr size_t kClassBytes = 64;
 constexpr size_t kClasses = 16;  // frames up to 1 KiB are pooled; larger ones use the heap
 
 std::vector<void*>& freeList(size_t cls) {
-    static std::vector<void*> lists[kClasses];
+    // Never destroyed: frames may still be released by statics torn down after this one would be, and
+    // the blocks stay reachable through it, so leak checkers do not count the pool as lost.
+    static auto* lists = new std::vector<void*>[kClasses];
     return lists[cls];
 }
 
