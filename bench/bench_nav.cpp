@@ -28,6 +28,9 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kArena = 40.0f;
 constexpr int kWarmUpFrames = 120;  // the crowd has gathered behind the target before timing starts
+// Both variants simulate the same chase frame for frame, so they run the same number of frames: the
+// cost of a frame depends on how the crowd stands.
+constexpr int kTimedFrames = 600;
 
 std::string scratchAssets() {
     std::string dir = (std::filesystem::temp_directory_path() / "torus-arena-bench-nav").string();
@@ -112,7 +115,7 @@ void BM_NavWorldFrame(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     arena.engine.removeSystem(&nav);
 }
-BENCHMARK(BM_NavWorldFrame)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavWorldFrame)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
 // --- the same by hand on Recast/Detour, with the values NavWorld uses ---
 
@@ -135,7 +138,6 @@ dtNavMesh* buildRawFloor() {
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 64;
-    cfg.mergeRegionArea = 400;
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = 6 * cfg.cs;
     cfg.detailSampleMaxError = cfg.ch;
@@ -149,10 +151,12 @@ dtNavMesh* buildRawFloor() {
     rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, 4, tris, 2, areas);
     rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, *hf, cfg.walkableClimb);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
     rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf);
     rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
-    rcBuildDistanceField(&ctx, *chf);
-    rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
     rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
     rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pm);
     rcBuildPolyMeshDetail(&ctx, *pm, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dm);
@@ -259,7 +263,7 @@ void BM_RawDetourFrame(benchmark::State& state) {
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
 }
-BENCHMARK(BM_RawDetourFrame)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawDetourFrame)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
 // The build a scene load pays: the floor, four walls round it and six pillars cut out of it.
 void BM_NavMeshBuild(benchmark::State& state) {

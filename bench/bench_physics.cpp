@@ -196,6 +196,8 @@ void BM_RawBulletStep(benchmark::State& state) {
     bodies.push_back(std::make_unique<btRigidBody>(info));
     btRigidBody* ball = bodies.back().get();
     ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)));
+    ball->setCcdMotionThreshold(0.25f);  // as PhysicsWorld's ball
+    ball->setCcdSweptSphereRadius(0.45f);
     world.addRigidBody(ball, group, mask);
     ball->forceActivationState(DISABLE_DEACTIVATION);
 

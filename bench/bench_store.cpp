@@ -1,6 +1,6 @@
 // What a preference write costs the game thread, on a real file store in /tmp.
 // The goal is at most 1 us per write; the disk work happens on the store's writer thread.
-// Run by hand or from CI's benchmark job; not part of the test suite.
+// Run by hand (build/release/bench/bench_store); the test suite does not run it.
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
 

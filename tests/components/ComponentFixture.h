@@ -1,5 +1,6 @@
-// A scratch asset tree with one scene, an engine over it, and a small behaviour the engine components
-// can drive (animation tracks, events, button bindings), for the tests of the engine's components.
+// A scratch asset tree with one scene and an engine over it, for the tests of the engine's components.
+// Pulse is a small behaviour the components can drive: animation tracks, events and button bindings.
+// Used by every test in this folder.
 #pragma once
 
 #include <gtest/gtest.h>

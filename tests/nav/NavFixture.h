@@ -1,6 +1,7 @@
 // Scratch arenas for the navigation tests: scene text built from a few objects (a floor, ramps,
-// obstacles, agents), an engine with a NavWorld over it, and frames of 1/60 s.
-// Used by the tests in tests/nav; builds on the engine tests' scratch asset tree.
+// obstacles, agents), an engine with a NavWorld over it, and frames of 1/60 s. Each test writes its
+// scene into a temporary asset tree, so nothing depends on the shipped scenes.
+// Used by the tests in tests/nav; builds on the engine tests' fixture.
 #pragma once
 
 #include <gtest/gtest.h>

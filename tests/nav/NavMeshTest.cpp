@@ -61,7 +61,7 @@ TEST_F(NavTest, ObstaclesCutHolesThatAgentsWalkAround) {
         };
         auto onMesh = nav.nearestPoint({0, 0, 0});
         ASSERT_TRUE(onMesh.has_value());
-        EXPECT_GT(clearance(*onMesh), engine::nav::kAgentRadius - 0.15f);
+        EXPECT_GT(clearance(*onMesh), engine::nav::kAgentRadius - engine::nav::kCellSize);
 
         ASSERT_TRUE(a->setDestination({10, 0, 0}));
         float closest = 1e9f;
@@ -70,7 +70,7 @@ TEST_F(NavTest, ObstaclesCutHolesThatAgentsWalkAround) {
             closest = std::min(closest, clearance(position(a)));
         }
         EXPECT_TRUE(a->hasArrived());
-        EXPECT_GT(closest, engine::nav::kAgentRadius - 0.15f);  // the voxel size is the slack
+        EXPECT_GT(closest, engine::nav::kAgentRadius - engine::nav::kCellSize);  // the voxel size is the slack
     }
 }
 

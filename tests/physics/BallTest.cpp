@@ -11,7 +11,7 @@ using engine::GameObject;
 using engine::RollingBody;
 using engine::Vec3;
 using physics_test::PhysicsTest;
-using physics_test::VolumeSpec;
+using physics_test::VolumeParams;
 
 TEST_F(PhysicsTest, TheBallRollsTowardTheMoveAndItsSpinNeverPassesTheCap) {
     struct Case {
@@ -74,12 +74,12 @@ TEST_F(PhysicsTest, TheBallJumpsOnlyFromSolidGround) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        VolumeSpec slab;
+        VolumeParams slab;
         slab.size = {40, 1, 40};
         slab.trigger = !c.solidFloor;
         volume("Floor", {0, -0.5f, 0}, slab);
         // A ring around the player, as in the game: a trigger, so it never counts as ground.
-        VolumeSpec r;
+        VolumeParams r;
         r.shape = "ring";
         r.radius = 3;
         volume("Ring", {0, c.startY, 0}, r);

@@ -2,6 +2,7 @@
 // touching, end once; volumes that follow their objects; pairs whose side goes away; time scale 0.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "PhysicsFixture.h"
@@ -12,27 +13,27 @@ using engine::Quat;
 using engine::Vec3;
 using physics_test::ContactLog;
 using physics_test::PhysicsTest;
-using physics_test::VolumeSpec;
+using physics_test::VolumeParams;
 
 namespace {
 
-VolumeSpec box(Vec3 size, bool trigger = true) {
-    VolumeSpec s;
+VolumeParams box(Vec3 size, bool trigger = true) {
+    VolumeParams s;
     s.size = size;
     s.trigger = trigger;
     return s;
 }
 
-VolumeSpec ring(float radius, float height = 0.2f) {
-    VolumeSpec s;
+VolumeParams ring(float radius, float height = 0.2f) {
+    VolumeParams s;
     s.shape = "ring";
     s.radius = radius;
     s.height = height;
     return s;
 }
 
-VolumeSpec sphere(float radius) {
-    VolumeSpec s;
+VolumeParams sphere(float radius) {
+    VolumeParams s;
     s.shape = "sphere";
     s.radius = radius;
     return s;
@@ -50,7 +51,7 @@ TEST_F(PhysicsTest, EveryPairTheGameUsesBeginsStaysEveryStepAndEnds) {
     struct Case {
         const char* name;
         std::function<GameObject*()> makeStill;  // the side that stays put
-        VolumeSpec cube;                         // the side that moves in, waits, and leaves
+        VolumeParams cube;                         // the side that moves in, waits, and leaves
         Vec3 outside, inside;
     };
     const Case cases[] = {
@@ -96,7 +97,7 @@ TEST_F(PhysicsTest, EveryPairTheGameUsesBeginsStaysEveryStepAndEnds) {
 TEST_F(PhysicsTest, VolumesFollowTheirObjectsPositionRotationScaleAndCenter) {
     struct Case {
         const char* name;
-        VolumeSpec spec;
+        VolumeParams params;
         Vec3 position;
         Vec3 euler;  // degrees
         Vec3 scale;
@@ -104,7 +105,7 @@ TEST_F(PhysicsTest, VolumesFollowTheirObjectsPositionRotationScaleAndCenter) {
         Vec3 probe;     // a unit cube
         bool touches;
     };
-    VolumeSpec offset = box({1, 1, 1});
+    VolumeParams offset = box({1, 1, 1});
     offset.center = {0, 0, 3};
     const Case cases[] = {
         {"cube at a ring's centre touches it", ring(3), {0, 0.5f, 0}, {}, {1, 1, 1}, {}, {0, 0.5f, 0}, true},
@@ -139,7 +140,7 @@ TEST_F(PhysicsTest, VolumesFollowTheirObjectsPositionRotationScaleAndCenter) {
         GameObject* v = object("Volume", c.position, parent);
         v->transform().setLocalRotation(Quat::fromEuler(c.euler));
         v->transform().setLocalScale(c.scale);
-        addShape(*v, c.spec);
+        addShape(*v, c.params);
         v->addComponent<ContactLog>();
         scene().activate(*v);
         GameObject* probe = volume("Probe", c.probe, box({1, 1, 1}));
@@ -280,7 +281,7 @@ TEST_F(PhysicsTest, ShapesFromSceneDataComeInWhicheverWayTheSystemIsAdded) {
 
 TEST_F(PhysicsTest, AnUnknownShapeNameLogsAndBecomesASphere) {
     start();
-    VolumeSpec odd;
+    VolumeParams odd;
     odd.shape = "torus";
     volume("Odd", {0, 0.5f, 0}, odd);
     // Diagonally off the corner of a unit box, but beyond a sphere of radius 0.5.
@@ -291,4 +292,21 @@ TEST_F(PhysicsTest, AnUnknownShapeNameLogsAndBecomesASphere) {
     cube->transform().setPosition({0.9f, 0.5f, 0});
     step();
     EXPECT_EQ(logOf(cube).count("begin", "Odd"), 1);
+}
+
+TEST_F(PhysicsTest, ANonFinitePositionIsRefusedWithOneWarningAndTheRestGoesOn) {
+    start();
+    GameObject* r = volume("Ring", {0, 0.5f, 0}, ring(3));
+    GameObject* lost = volume("Lost", {1, 0.5f, 0}, box({1, 1, 1}));
+    GameObject* cube = volume("Cube", {10, 0.5f, 0}, box({1, 1, 1}));
+    step();
+    lost->transform().setPosition({std::nanf(""), 0.5f, 0});
+    cube->transform().setPosition({-1, 0.5f, 0});
+    step(3);
+    // The lost cube stays where it last was (inside the ring); the other one comes in as usual.
+    EXPECT_EQ(logOf(r).count("begin", "Lost"), 1);
+    EXPECT_EQ(logOf(r).count("stay", "Lost"), 3);
+    EXPECT_EQ(logOf(r).count("begin", "Cube"), 1);
+    EXPECT_EQ(engine::log::count(engine::log::Level::Warning, "non-finite"), 1);
+    EXPECT_EQ(physics.raycast({-1, 5, 0}, {0, -1, 0}, 10, nullptr), cube);
 }

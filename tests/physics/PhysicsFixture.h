@@ -49,7 +49,7 @@ public:
     void onTapped() override { ++taps; }
 };
 
-struct VolumeSpec {
+struct VolumeParams {
     std::string shape = "box";
     float radius = 0.5f;
     engine::Vec3 size{1, 1, 1};
@@ -102,29 +102,29 @@ protected:
     }
 
     // A volume with a ContactLog, activated at once.
-    engine::GameObject* volume(const std::string& name, engine::Vec3 position, const VolumeSpec& spec,
+    engine::GameObject* volume(const std::string& name, engine::Vec3 position, const VolumeParams& params,
                                engine::GameObject* parent = nullptr) {
         engine::GameObject* o = object(name, position, parent);
-        addShape(*o, spec);
+        addShape(*o, params);
         o->addComponent<ContactLog>();
         scene().activate(*o);
         return o;
     }
 
-    static engine::ContactShape* addShape(engine::GameObject& o, const VolumeSpec& spec) {
+    static engine::ContactShape* addShape(engine::GameObject& o, const VolumeParams& params) {
         auto* s = o.addComponent<engine::ContactShape>();
-        s->shape = spec.shape;
-        s->radius = spec.radius;
-        s->size = spec.size;
-        s->height = spec.height;
-        s->center = spec.center;
-        s->trigger = spec.trigger;
+        s->shape = params.shape;
+        s->radius = params.radius;
+        s->size = params.size;
+        s->height = params.height;
+        s->center = params.center;
+        s->trigger = params.trigger;
         return s;
     }
 
     // A solid 200 × 1 × 200 floor whose top is y = 0.
     engine::GameObject* floor() {
-        VolumeSpec slab;
+        VolumeParams slab;
         slab.size = {200, 1, 200};
         slab.trigger = false;
         return volume("Floor", {0, -0.5f, 0}, slab);

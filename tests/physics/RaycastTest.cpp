@@ -12,7 +12,7 @@ using engine::RaycastHit;
 using engine::Vec3;
 using physics_test::PhysicsTest;
 using physics_test::TapTarget;
-using physics_test::VolumeSpec;
+using physics_test::VolumeParams;
 
 namespace {
 bool takesTaps(const GameObject& o) { return engine::Scene::takesTaps(o); }
@@ -54,14 +54,14 @@ TEST_F(PhysicsTest, RaycastPicksTheNearestShapeThatPassesTheFilter) {
         SCOPED_TRACE(c.name);
         start();
         // Along +z from the eye: a plain box, then two boxes that take taps. A ring and a ball aside.
-        volume("Plain", {0, 0.5f, -5}, VolumeSpec{});
-        volume("Near", {0, 0.5f, 0}, VolumeSpec{})->addComponent<TapTarget>();
-        volume("Far", {0, 0.5f, 5}, VolumeSpec{})->addComponent<TapTarget>();
-        VolumeSpec r;
+        volume("Plain", {0, 0.5f, -5}, VolumeParams{});
+        volume("Near", {0, 0.5f, 0}, VolumeParams{})->addComponent<TapTarget>();
+        volume("Far", {0, 0.5f, 5}, VolumeParams{})->addComponent<TapTarget>();
+        VolumeParams r;
         r.shape = "ring";
         r.radius = 3;
         volume("Ring", {0, 0.5f, 10}, r)->addComponent<TapTarget>();
-        VolumeSpec s;
+        VolumeParams s;
         s.shape = "sphere";
         s.radius = 1;
         volume("Orb", {6, 0.5f, 0}, s)->addComponent<TapTarget>();
@@ -89,7 +89,7 @@ TEST_F(PhysicsTest, RaycastPicksTheNearestShapeThatPassesTheFilter) {
 TEST_F(PhysicsTest, RaycastWorksWhileThePhysicsIsPaused) {
     start();
     engine::setTimeScale(0);
-    volume("Target", {0, 0.5f, 0}, VolumeSpec{})->addComponent<TapTarget>();
+    volume("Target", {0, 0.5f, 0}, VolumeParams{})->addComponent<TapTarget>();
     step(3);
     ASSERT_EQ(physics.stepCount(), 0);
     GameObject* got = physics.raycast({0, 10, 0}, {0, -1, 0}, 20, takesTaps);

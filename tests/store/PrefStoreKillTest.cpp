@@ -119,6 +119,12 @@ constexpr const char* kKeyNames[kKeys] = {"Kill Int", "Kill Float", "Kill Text"}
 constexpr int64_t kSentinel = -1;  // what the parent leaves in every key between rounds
 constexpr uint32_t kMaxWrites = 1u << 24;
 
+void writeSentinels(PrefStore& store) {
+    store.setInt(kKeyNames[0], static_cast<int32_t>(kSentinel));
+    store.setFloat(kKeyNames[1], static_cast<float>(kSentinel));
+    store.setString(kKeyNames[2], std::to_string(kSentinel));
+}
+
 void writeSequence(PrefStore& store, int ackFd) {
     for (uint32_t i = 1; i < kMaxWrites; ++i) {
         switch (i % kKeys) {
@@ -156,26 +162,26 @@ TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseOldAcknowledgedWrites
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // Measured from fork, so some kills land while the child is still opening the file; every other
-    // round kills late enough that acknowledged writes are old enough to be owed.
-    std::uniform_int_distribution<int> anyMoment(5, 300);
-    std::uniform_int_distribution<int> lateMoment(150, 300);
+    // Even rounds count from fork, so some kills land while the child is still opening the file; odd
+    // rounds count from the first acknowledgement, so there are always writes old enough to be owed.
+    std::uniform_int_distribution<int> fromFork(5, 250);
+    std::uniform_int_distribution<int> fromFirstAck(110, 200);
 
+    {
+        PrefStore store(dir_.path());
+        writeSentinels(store);
+    }
     int roundsWithDurableAcks = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        {
-            PrefStore reset(dir_.path());
-            reset.setInt(kKeyNames[0], static_cast<int32_t>(kSentinel));
-            reset.setFloat(kKeyNames[1], static_cast<float>(kSentinel));
-            reset.setString(kKeyNames[2], std::to_string(kSentinel));
-        }
-
         const Clock::time_point start = Clock::now();
         Child child = spawn(dir_.path(), writeSequence);
         ASSERT_GT(child.pid, 0);
-        const Clock::time_point killAt = start + std::chrono::milliseconds(round % 2 ? lateMoment(rng) : anyMoment(rng));
-        const Clock::time_point durableCutoff = killAt - kDurableAfter;
+        const bool countFromAck = round % 2 == 1;
+        const auto delay = std::chrono::milliseconds(countFromAck ? fromFirstAck(rng) : fromFork(rng));
+        Clock::time_point killAt = countFromAck ? Clock::time_point::max() : start + delay;
+        Clock::time_point durableCutoff = killAt - kDurableAfter;
+        const Clock::time_point giveUp = start + 10s;
 
         // required[k]: the newest write to key k acknowledged at least 100 ms before the kill. An ack's
         // time is when the parent read it, never earlier than when it was sent, so this errs safe.
@@ -195,14 +201,23 @@ TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseOldAcknowledgedWrites
             std::memmove(buffer.data(), buffer.data() + used, carried - used);
             carried -= used;
         };
-        for (Clock::time_point now = Clock::now(); now < killAt; now = Clock::now()) {
-            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count();
+        bool acknowledged = false;
+        for (Clock::time_point now = Clock::now(); now < killAt && now < giveUp; now = Clock::now()) {
+            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, giveUp) - now);
             pollfd pfd{child.ackFd, POLLIN, 0};
-            if (poll(&pfd, 1, static_cast<int>(std::max<int64_t>(waitMs, 1))) <= 0) continue;
+            if (poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(waitMs.count(), 1, 100))) <= 0) continue;
             const ssize_t n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried);
-            if (n > 0) consume(static_cast<size_t>(n), Clock::now());
+            if (n <= 0) continue;
+            const Clock::time_point readAt = Clock::now();
+            if (!acknowledged && countFromAck) {
+                killAt = readAt + delay;
+                durableCutoff = killAt - kDurableAfter;
+            }
+            acknowledged = true;
+            consume(static_cast<size_t>(n), readAt);
         }
         ASSERT_TRUE(killAndReap(child));
+        ASSERT_TRUE(acknowledged || !countFromAck) << "the child never acknowledged a write";
         // Acks still in the pipe were sent before the kill: they only raise the newest-written bound.
         for (ssize_t n; (n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried)) > 0;)
             consume(static_cast<size_t>(n), Clock::time_point::max());
@@ -229,9 +244,10 @@ TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseOldAcknowledgedWrites
                                        << kDurableAfter.count() << " ms before the kill";
         }
         roundsWithDurableAcks += anyRequired;
+        writeSentinels(store);  // the next child starts from a known state
     }
-    // The random kill times must exercise the durability bound, not only early kills.
-    EXPECT_GE(roundsWithDurableAcks, kRounds / 4);
+    // The kill times must exercise the durability bound, not only early kills.
+    EXPECT_GE(roundsWithDurableAcks, kRounds / 2);
 }
 
 }  // namespace

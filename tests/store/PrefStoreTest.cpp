@@ -128,6 +128,16 @@ protected:
 
 enum class Kind { MemoryOnly, SameSession, Reopened };
 
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::MemoryOnly: return "MemoryOnly";
+        case Kind::SameSession: return "SameSession";
+        case Kind::Reopened: return "Reopened";
+    }
+    return "Unknown";
+}
+void PrintTo(Kind kind, std::ostream* os) { *os << kindName(kind); }
+
 class StoreTypesTest : public StoreTest, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(StoreTypesTest, ReadsBackEveryTypeExactlyAndFallsBackOnAbsentOrMismatchedKeys) {
@@ -147,14 +157,7 @@ TEST_P(StoreTypesTest, ReadsBackEveryTypeExactlyAndFallsBackOnAbsentOrMismatched
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreTypesTest,
                          ::testing::Values(Kind::MemoryOnly, Kind::SameSession, Kind::Reopened),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case Kind::MemoryOnly: return "MemoryOnly";
-                                 case Kind::SameSession: return "SameSession";
-                                 case Kind::Reopened: return "Reopened";
-                             }
-                             return "Unknown";
-                         });
+                         [](const auto& info) { return std::string(kindName(info.param)); });
 
 TEST_F(StoreTest, NanFloatSurvivesReopen) {
     {
@@ -350,6 +353,8 @@ const DamageCase kDamageCases[] = {
      false},
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFileTest : public StoreTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFileTest, IsMovedAsideIntactAndStoreStartsEmptyOnAFreshFile) {
@@ -467,6 +472,8 @@ const ReadOnlyCase kReadOnlyCases[] = {
     {"ReadOnlyFolderAndFile", true, std::filesystem::perms(0555), std::filesystem::perms(0444)},
     {"ReadOnlyFolderWithoutFile", false, std::filesystem::perms(0555), std::filesystem::perms(0444)},
 };
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadOnlyTest : public StoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 

@@ -1,6 +1,5 @@
-// Plays one synthesised sound clip from its object: play() and stop() are recorded (counts and the
-// playing state), and the audio output starts and stops voices from that record, so headless runs and
-// tests see exactly what would be heard.
+// Plays one synthesised sound clip from its object. play() and stop() are recorded (counts and the playing
+// state) and the audio output starts and stops voices from that record, so tests hear what a player would.
 // Scene data or templates place it; game logic calls play()/stop(); the audio output reads it each frame.
 #pragma once
 

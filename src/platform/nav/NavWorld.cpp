@@ -30,7 +30,6 @@ constexpr int kVertsPerPoly = 6;                 // Detour's limit
 constexpr float kEdgeMaxLength = 12.0f;          // [units] longer contour edges are split
 constexpr float kEdgeMaxError = 1.3f;            // [cells] contour simplification
 constexpr int kRegionMinSide = 8;                // [cells] smaller islands (tops of posts) are dropped
-constexpr int kRegionMergeSide = 20;             // [cells] smaller regions merge into their neighbours
 constexpr float kDetailSampleCells = 6.0f;       // [cells] height sampling step of the detail mesh
 constexpr float kDetailMaxErrorCells = 1.0f;     // [cell heights] allowed height error of the detail mesh
 constexpr int kQueryNodes = 2048;                // search nodes of the projection query
@@ -206,7 +205,6 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
     cfg.maxEdgeLen = static_cast<int>(kEdgeMaxLength / cfg.cs);
     cfg.maxSimplificationError = kEdgeMaxError;
     cfg.minRegionArea = kRegionMinSide * kRegionMinSide;
-    cfg.mergeRegionArea = kRegionMergeSide * kRegionMergeSide;
     cfg.maxVertsPerPoly = kVertsPerPoly;
     cfg.detailSampleDist = kDetailSampleCells * cfg.cs;
     cfg.detailSampleMaxError = kDetailMaxErrorCells * cfg.ch;
@@ -256,8 +254,9 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
             rcMarkConvexPolyArea(&ctx, f.verts, f.count, f.minY - nav::kAgentMaxClimb - cfg.ch, f.maxY, RC_NULL_AREA,
                                  *p.compact);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.compact)) return failed("erosion");
-    if (!rcBuildDistanceField(&ctx, *p.compact)) return failed("distance field");
-    if (!rcBuildRegions(&ctx, *p.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return failed("regions");
+    // Layer partitioning: no distance field and no watershed, which were half the build, and unlike
+    // the monotone one it does not cut open floors into slivers.
+    if (!rcBuildLayerRegions(&ctx, *p.compact, 0, cfg.minRegionArea)) return failed("regions");
     if (!rcBuildContours(&ctx, *p.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.contours))
         return failed("contours");
     if (!rcBuildPolyMesh(&ctx, *p.contours, cfg.maxVertsPerPoly, *p.polys)) return failed("polygons");

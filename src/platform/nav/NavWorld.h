@@ -1,7 +1,7 @@
-// Navigation for the scene's walkers: when a scene loads it builds a navigation mesh from the objects
-// marked NavWalkable (minus the footprints of NavObstacle objects), and each frame it moves every
-// NavAgent over that mesh as one crowd (paths, steering, avoidance) and writes the result to the agents'
-// transforms. The program adds one NavWorld to the Engine; NavAgent components find it themselves.
+// Navigation for the scene's walkers: when a scene loads, a navigation mesh is built from the objects
+// marked NavWalkable, minus the footprints of NavObstacle objects. Each frame every NavAgent moves over
+// that mesh as one crowd (paths, steering, avoidance) and the result is written to the agents' transforms.
+// The program adds one NavWorld to the Engine; NavAgent components find it themselves.
 #pragma once
 
 #include <memory>
@@ -21,7 +21,7 @@ inline constexpr float kAgentRadius = 0.5f;        // [units] walls and edges ar
 inline constexpr float kAgentHeight = 2.0f;        // [units] headroom a surface needs to be walkable, > 0
 inline constexpr float kAgentMaxClimb = 0.4f;      // [units] highest step agents walk up, >= 0
 inline constexpr float kMaxSlopeDegrees = 45.0f;   // [deg] steepest walkable surface, 0..90
-inline constexpr float kCellSize = 0.2f;           // [units] voxel size across, > 0; finer builds slower
+inline constexpr float kCellSize = 0.25f;          // [units] voxel size across, > 0; finer builds slower
 inline constexpr float kCellHeight = 0.1f;         // [units] voxel size up, > 0; the mesh's height error
 inline constexpr int kMaxGridCells = 2048;         // [cells] per side; a larger area is voxelised coarser
 // --- crowd ---

@@ -37,6 +37,9 @@ Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
 }  // namespace
 
 namespace physics_detail {
@@ -179,6 +182,7 @@ struct PhysicsWorld::Impl {
     std::vector<Body*> freeBodies;
     std::vector<Body*> live;  // in the world, in the order they came in
     uint32_t nextSerial = 1;
+    bool warnedNonFinite = false;
 
     std::vector<Pair> touching;  // after the last step, sorted by key
     std::vector<Pair> other;     // the step before (End events point here), then the next collection
@@ -298,6 +302,17 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A NaN or infinite placement would poison Bullet's bounding volumes; the shape stays where it was.
+    bool placeable(const Body& b, Vec3 position, Quat rotation) {
+        if (finite(position) && finite(rotation)) return true;
+        if (!warnedNonFinite) {
+            warnedNonFinite = true;
+            log::warning("physics: '" + b.object->path() + "' has a non-finite position or rotation; its shape "
+                         "stays where it was (said once)");
+        }
+        return false;
+    }
+
     // Volumes to where their objects are; balls too, when something else moved their objects.
     void syncFromObjects() {
         for (Body* b : live) {
@@ -312,7 +327,8 @@ struct PhysicsWorld::Impl {
                     applyDims(*b->shape, b->kind, dims);
                     b->placedDims = dims;
                 }
-                if (!(position == b->placedPosition) || !(rotation == b->placedRotation)) {
+                if ((!(position == b->placedPosition) || !(rotation == b->placedRotation)) &&
+                    placeable(*b, position, rotation)) {
                     b->rigid->setWorldTransform(btTransform(toBt(rotation), toBt(position)));
                     b->placedPosition = position;
                     b->placedRotation = rotation;
@@ -320,7 +336,8 @@ struct PhysicsWorld::Impl {
             } else {
                 Vec3 position = t.position();
                 Quat rotation = t.rotation();
-                if (!(position == b->placedPosition) || !(rotation == b->placedRotation)) {
+                if ((!(position == b->placedPosition) || !(rotation == b->placedRotation)) &&
+                    placeable(*b, position, rotation)) {
                     btTransform moved(toBt(rotation), toBt(position));
                     b->rigid->setWorldTransform(moved);
                     b->rigid->setInterpolationWorldTransform(moved);
@@ -536,6 +553,10 @@ void PhysicsWorld::attach(ContactShape& shape) {
     Vec3 scale = t.lossyScale();
     b.placedRotation = t.rotation();
     b.placedPosition = t.position() + b.placedRotation * Vec3::scale(shape.center, scale);
+    if (!m.placeable(b, b.placedPosition, b.placedRotation)) {
+        b.placedPosition = {};
+        b.placedRotation = {};
+    }
     b.placedDims = volumeDims(shape, kind, scale);
     const Vec3 d = b.placedDims;
     if (kind == Kind::Sphere) {
@@ -599,6 +620,10 @@ void PhysicsWorld::attach(RollingBody& ball) {
     b.rigid->setCcdSweptSphereRadius(radius * 0.9f);
     b.placedPosition = t.position();
     b.placedRotation = t.rotation();
+    if (!m.placeable(b, b.placedPosition, b.placedRotation)) {
+        b.placedPosition = {};
+        b.placedRotation = {};
+    }
     m.addToWorld(b, btTransform(toBt(b.placedRotation), toBt(b.placedPosition)));
     ball.body_ = &b;
     ball.world_ = this;
@@ -616,7 +641,7 @@ void PhysicsWorld::detach(RollingBody& ball) {
 
 void PhysicsWorld::teleport(RollingBody& ball, Vec3 position) {
     Body* b = ball.body_;
-    if (!b) return;
+    if (!b || !impl_->placeable(*b, position, Quat{})) return;
     btTransform t = b->rigid->getWorldTransform();
     t.setOrigin(toBt(position));
     b->rigid->setWorldTransform(t);

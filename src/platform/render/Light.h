@@ -1,5 +1,5 @@
-// A directional light (the sun of the arena): it shines along its object's forward axis with one colour
-// and intensity, and casts the shadows of renderers that cast them.
+// A directional light, the sun of the arena: it shines along its object's forward axis with one colour
+// and intensity. Renderers that cast shadows cast them from it.
 // Scene data places it; the renderer uses the first active, enabled one.
 #pragma once
 

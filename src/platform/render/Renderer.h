@@ -1,4 +1,4 @@
-// Draws its object as one of the engine's primitive meshes in a material; the component's enabled flag
+// Draws its object as one of the engine's primitive meshes in a material. The component's enabled flag
 // shows and hides it, which is how game logic blinks and hides meshes.
 // Scene data places it; the renderer draws every active, enabled one.
 #pragma once

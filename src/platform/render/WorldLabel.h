@@ -1,5 +1,5 @@
-// A text floating in the 3D world at its object's position and always facing the camera, such as the
-// health number over each cube.
+// A text floating in the 3D world at its object's position, always facing the camera. The health number
+// over each cube is one.
 // Templates place it; game logic writes its text; the renderer draws it after the meshes.
 #pragma once
 

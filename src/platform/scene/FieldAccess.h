@@ -1,6 +1,5 @@
-// Reads, writes and calls the members of a component by name, through the describe() table: the
-// animation tracks ("Image.fillAmount"), animation events and debug tools use it, so a field is reachable
-// as soon as it is listed in describe(), with no per-type code.
+// Reads, writes and calls the members of a component by name, through its describe() table. Animation
+// tracks ("Image.fillAmount"), animation events and debug tools reach any listed field with no per-type code.
 // Stateless free functions; anyone on the game thread may call them.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The root of a piece of user interface: everything under a Canvas is laid out against the 1920x1080
-// reference screen and drawn over the 3D view, canvases with a higher sort order on top.
+// reference screen and drawn over the 3D view. Canvases with a higher sort order draw on top.
 // Scene data places it; the UI renderer and the touch input read it.
 #pragma once
 

@@ -1,5 +1,5 @@
-// A filled UI rectangle: a flat colour, or a sprite the renderer draws procedurally, tinted by the colour
-// and optionally only partly filled (progress bars, timers).
+// A filled UI rectangle: a flat colour, or a sprite the renderer draws procedurally, tinted by the colour.
+// It can be drawn only partly filled, for progress bars and timers.
 // Scene data places it; game logic and animations write it; the UI renderer draws it.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The rectangle of a user-interface element, anchored in its parent's rectangle the way mainstream
-// engines do it (anchors, pivot, anchored position, size), in pixels of the 1920x1080 reference screen.
+// The rectangle of a user-interface element, in pixels of the 1920x1080 reference screen. It is
+// anchored in its parent's rectangle the way mainstream engines do it: anchors, pivot, anchored position, size.
 // Scene data fills it; the UI renderer draws in it and the touch input hit-tests it with containsPoint.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Stacks the UI children of an object from the top of its rect downwards, in hierarchy order, with a
-// gap between them (menus and lists whose entries come and go).
+// Stacks the UI children of an object from the top of its rect downwards, in hierarchy order, with a gap
+// between them. Menus and lists whose entries come and go use it instead of fixed positions.
 // Scene data places it; UiRect::rect() asks it where a child goes, so nothing is moved behind anyone's back.
 #pragma once
 
