@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/Settings.h"
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
     config.seed = options.seed;
+    app::GameSystems systems;  // declared first: it outlives the engine
     engine::Engine engine(config);
+    systems.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;
     if (!selectors.empty()) {
         watch = std::make_unique<app::WatchSystem>(std::move(selectors), watchOut);

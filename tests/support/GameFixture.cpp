@@ -10,10 +10,15 @@ GameFixture::GameFixture(std::string assetsDir, uint64_t seed) {
     engine::EngineConfig config;
     config.assetsDir = std::move(assetsDir);
     config.seed = seed;
+    systems_ = std::make_unique<app::GameSystems>();
     engine_ = std::make_unique<engine::Engine>(config);
+    systems_->attach(*engine_);
 }
 
-GameFixture::~GameFixture() = default;
+GameFixture::~GameFixture() {
+    engine_.reset();
+    systems_.reset();
+}
 
 bool GameFixture::loadScene(int buildIndex) {
     std::string error;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -28,6 +29,9 @@ protected:
     engine::Engine& engine() { return *engine_; }
     engine::Scene& scene() { return *engine_->scene(); }
     engine::Clock& clock() { return engine_->clock(); }
+    // The physics, navigation and input the program runs with; tests feed input through it.
+    app::GameSystems& systems() { return *systems_; }
+    engine::InputSystem& input() { return systems_->input; }
 
     // Loads a scene at once; false (and a test failure naming the loader's error) when it does not load.
     bool loadScene(int buildIndex);
@@ -50,6 +54,7 @@ protected:
     int countRoots(std::string_view name) const;
 
 private:
+    std::unique_ptr<app::GameSystems> systems_;  // outlives the engine, which unloads through it
     std::unique_ptr<engine::Engine> engine_;
 };
 
