@@ -20,7 +20,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
-           "                   [--watch SELECTOR]... [--watch-out FILE] [--validate] [--help] [--version]\n"
+           "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--validate] [--help] [--version]\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -37,6 +37,8 @@ std::string usage() {
            "  --watch SELECTOR   print a JSON line whenever a watched field changes; SELECTOR is\n"
            "                     Type.field, path/to/object#Type.field or Type.* (repeatable)\n"
            "  --watch-out FILE   where watch lines go (default: standard error)\n"
+           "  --script FILE      play a JSON list of input steps (tap, press, drag, axis, key, touch,\n"
+           "                     pref, quit), each at a \"frame\" or at \"real\" seconds\n"
            "  --validate         check every shipped scene, template and animation, then exit\n";
 }
 
@@ -85,6 +87,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--watch") {
             if (!value(v)) break;
             o.watches.push_back(v);
+        } else if (a == "--script") {
+            if (!value(o.script)) break;
         } else if (a == "--watch-out") {
             if (!value(o.watchOut)) break;
         } else if (a == "--screenshot") {

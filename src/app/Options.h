@@ -25,6 +25,7 @@ struct Options {
     bool validate = false;
     std::vector<std::string> watches;  // --watch selectors, in the order given
     std::string watchOut;              // "" = standard error
+    std::string script;                // --script FILE: scripted input steps
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,7 @@
 #include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "app/Script.h"
 #include "app/Settings.h"
 #include "app/Watch.h"
 #include "platform/Engine.h"
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
         }
         selectors.push_back(sel);
     }
+    std::vector<app::ScriptStep> script;
+    if (!options.script.empty() && !app::loadScript(options.script, script, error)) {
+        std::cerr << "torus-arena: " << error << "\n";
+        return 2;
+    }
     std::FILE* watchOut = stderr;
     if (!options.watchOut.empty()) {
         watchOut = std::fopen(options.watchOut.c_str(), "w");
@@ -84,6 +90,12 @@ int main(int argc, char** argv) {
     config.seed = options.seed;
     app::GameSystems systems;  // declared first: it outlives the engine
     engine::Engine engine(config);
+    // Scripted steps reach the input before it is read in the same frame.
+    std::unique_ptr<app::ScriptPlayer> scriptPlayer;
+    if (!script.empty()) {
+        scriptPlayer = std::make_unique<app::ScriptPlayer>(std::move(script), systems.input);
+        engine.addSystem(scriptPlayer.get());
+    }
     systems.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;
     if (!selectors.empty()) {
@@ -100,6 +112,7 @@ int main(int argc, char** argv) {
     engine.prefs().drain();
     std::cout << runner.summary() << std::endl;
     if (watch) engine.removeSystem(watch.get());
+    if (scriptPlayer) engine.removeSystem(scriptPlayer.get());
     if (watchOut != stderr) std::fclose(watchOut);
     if (!ok) {
         std::cerr << engine.loadError() << "\n";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,53 @@ inline constexpr std::string_view kTutorialIsEnabled = "TutorialController_isEna
 inline constexpr std::string_view kIsTestAdInt = "isTestAdInt_";                              // int: test-ads switch presses
 inline constexpr std::string_view kAdsIsEnabledMaster = "zuboAdsManager.isEnabledMaster";     // int: 1 ads on, 0 removed
 inline constexpr std::string_view kFalseBanner = "False Banner";                              // float: non-zero hides the banner
+
+enum class PrefType { Int, Float, Text };
+
+// The type a fixed key is always used with; the per-type statistics keys are ints too. nullopt for a key
+// the game does not fix (remote values carry their own names in scene data).
+inline std::optional<PrefType> typeOf(std::string_view key) {
+    struct Entry {
+        std::string_view key;
+        PrefType type;
+    };
+    static constexpr Entry kTable[] = {
+        {kHighScore, PrefType::Int},
+        {kGetFreeCoinsValue, PrefType::Float},
+        {kCoins, PrefType::Int},
+        {kPlayerDamage, PrefType::Int},
+        {kUpgradePricePlayerDamage, PrefType::Int},
+        {kUpgradePriceBaseHealth, PrefType::Int},
+        {kMaxStartHealth, PrefType::Float},
+        {kSwitchPricesImagesPosNum, PrefType::Int},
+        {kSelectedLanguageType, PrefType::Text},
+        {kWorld24, PrefType::Int},
+        {kWorld500, PrefType::Int},
+        {kQualityIntData, PrefType::Int},
+        {kIsOnStartQualityIntData, PrefType::Int},
+        {kIsOnStartQualityIntData2, PrefType::Int},
+        {kStatisticsPlayTimes, PrefType::Int},
+        {kStatisticsLoses, PrefType::Int},
+        {kStatisticsTotalEarnedCoins, PrefType::Int},
+        {kStatisticsTorusActiveTimes, PrefType::Int},
+        {kStatisticsTorus2ActiveTimes, PrefType::Int},
+        {kStatisticsBombActiveTimes, PrefType::Int},
+        {kTutorialIsEnabled, PrefType::Int},
+        {kIsTestAdInt, PrefType::Int},
+        {kAdsIsEnabledMaster, PrefType::Int},
+        {kFalseBanner, PrefType::Float},
+    };
+    for (const Entry& e : kTable)
+        if (e.key == key) return e.type;
+    if (key.size() > kStatisticsTypePrefix.size() && key.substr(0, kStatisticsTypePrefix.size()) == kStatisticsTypePrefix) {
+        std::string_view digits = key.substr(kStatisticsTypePrefix.size());
+        bool allDigits = true;
+        for (char c : digits) allDigits &= c >= '0' && c <= '9';
+        if (allDigits) return PrefType::Int;
+    }
+    return std::nullopt;
+}
+
+inline const char* typeName(PrefType t) { return t == PrefType::Int ? "int" : t == PrefType::Float ? "float" : "text"; }
 
 }  // namespace game::prefkeys

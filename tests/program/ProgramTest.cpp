@@ -128,3 +128,23 @@ TEST(Program, AWatchPrintsEveryChangeOfTheSpawnIntervalExactly) {
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(values[i], want[i]) << i;
     EXPECT_EQ(values.size(), want.size()) << "no line without a change";
 }
+
+TEST(Program, AScriptRunsItsStepsLogsBadOnesAndQuits) {
+    testing_support::TempDir d;
+    d.write("script.json", R"([
+      {"frame": 5, "tap": "No/Such/Object"},
+      {"frame": 6, "pref": "HighScore", "int": 77},
+      {"frame": 7, "pref": "HighScore", "float": 1.5},
+      {"real": 1.0, "key": "back"},
+      {"frame": 90, "quit": true}])");
+    GameRun r = runGame("--headless --seconds 30 --script " + d.file("script.json") + " --data-dir " + d.path(), true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("script step 0: no object at 'No/Such/Object'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script step 2: preference 'HighScore' holds a int, not a float"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frames\":90"), std::string::npos) << "the quit step ends the run: " << r.out;
+
+    d.write("broken.json", R"([{"frame": 1, "tap": "A", "press": "B"}])");
+    GameRun broken = runGame("--headless --frames 5 --script " + d.file("broken.json"), true);
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.out.find("broken.json: step 0: give exactly one action"), std::string::npos) << broken.out;
+}
