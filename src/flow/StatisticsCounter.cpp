@@ -1,7 +1,94 @@
 #include "flow/StatisticsCounter.h"
 
+#include "core/Gf.h"
+#include "core/PrefKeys.h"
+#include "platform/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+
 namespace game {
 
 TA_REGISTER_COMPONENT(StatisticsCounter);
+
+namespace {
+struct ScalarCounter {
+    std::string_view key;
+    int32_t StatisticsCounter::*field;
+};
+// In the order they are saved.
+constexpr ScalarCounter kScalars[] = {
+    {prefkeys::kStatisticsPlayTimes, &StatisticsCounter::PlayTimes},
+    {prefkeys::kStatisticsLoses, &StatisticsCounter::Loses},
+    {prefkeys::kStatisticsTotalEarnedCoins, &StatisticsCounter::TotalEarnedCoins},
+    {prefkeys::kStatisticsTorusActiveTimes, &StatisticsCounter::TorusActiveTimes},
+    {prefkeys::kStatisticsTorus2ActiveTimes, &StatisticsCounter::Torus2ActiveTimes},
+    {prefkeys::kStatisticsBombActiveTimes, &StatisticsCounter::BombActiveTimes},
+};
+}  // namespace
+
+void StatisticsCounter::describe(engine::FieldVisitor& v) {
+    v.field("PlayTimes", PlayTimes);
+    v.field("Loses", Loses);
+    v.field("TotalEarnedCoins", TotalEarnedCoins);
+    v.field("TorusActiveTimes", TorusActiveTimes);
+    v.field("Torus2ActiveTimes", Torus2ActiveTimes);
+    v.field("BombActiveTimes", BombActiveTimes);
+    v.field("EnemiesDestroyTimes", EnemiesDestroyTimes);
+    v.field("Assist", Assist);
+    v.field("EnemiesDestroyTimesData", EnemiesDestroyTimesData);
+    v.op("Save", [this] { Save(); });
+    v.op("Load", [this] { Load(); });
+}
+
+void StatisticsCounter::onFirstFrame() { loadOnce(); }
+
+void StatisticsCounter::loadOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    // The number of enemy types decides how many per-type keys exist; a new type simply adds a key.
+    size_t types = Gf::master ? Gf::master->EnemyHealth.size() : 0;
+    EnemiesDestroyTimes.assign(types, 0);
+    EnemiesDestroyTimesData.assign(types, std::string());
+    Assist.assign(1, 0);
+    for (size_t i = 0; i < types; ++i) OrgnizeData_1();
+    Load();
+}
+
+void StatisticsCounter::OrgnizeData_1() {
+    if (Assist.empty()) Assist.push_back(0);
+    int32_t k = Assist[0];
+    if (k < 0 || static_cast<size_t>(k) >= EnemiesDestroyTimesData.size()) {
+        engine::log::warning("StatisticsCounter: no slot for enemy type key " + std::to_string(k));
+        return;
+    }
+    EnemiesDestroyTimesData[static_cast<size_t>(k)] = prefkeys::statisticsTypeKey(k);
+    Assist[0] = k + 1;
+}
+
+void StatisticsCounter::Load() {
+    engine::PrefStore& store = engine::prefs();
+    for (const ScalarCounter& c : kScalars) this->*c.field = store.getInt(c.key, this->*c.field);
+    size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
+    for (size_t i = 0; i < n; ++i) EnemiesDestroyTimes[i] = store.getInt(EnemiesDestroyTimesData[i], 0);
+}
+
+void StatisticsCounter::Save() {
+    // Something counted before this scene's first frames ran: load first, or the stored totals are lost.
+    loadOnce();
+    engine::PrefStore& store = engine::prefs();
+    for (const ScalarCounter& c : kScalars) store.setInt(c.key, this->*c.field);
+    size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
+    for (size_t i = 0; i < n; ++i) store.setInt(EnemiesDestroyTimesData[i], EnemiesDestroyTimes[i]);
+}
+
+void StatisticsCounter::CountEnemyDestroyed(int32_t enemyType) {
+    loadOnce();
+    if (enemyType < 0 || static_cast<size_t>(enemyType) >= EnemiesDestroyTimes.size()) {
+        engine::log::warning("StatisticsCounter: no enemy type " + std::to_string(enemyType));
+        return;
+    }
+    EnemiesDestroyTimes[static_cast<size_t>(enemyType)] += 1;
+    Save();
+}
 
 }  // namespace game

@@ -1,12 +1,49 @@
-// Lifetime usage statistics: runs, losses, coins earned, torus firings, bombs and kills per enemy type.
-// They are kept in the preference store.
-// One per scene, reached as Gf::master->statisticsCounter.
+// Lifetime usage statistics: runs started and lost, coins earned, torus firings, bombs and cubes
+// destroyed per enemy type, kept in the preference store and never shown in play.
+// One per scene, reached as Gf::master->statisticsCounter; whoever raises a counter calls Save() at once.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/scene/Component.h"
 
 namespace game {
 
-class StatisticsCounter : public engine::Behaviour {};
+class StatisticsCounter : public engine::Behaviour {
+public:
+    int32_t PlayTimes = 0;          // runs started
+    int32_t Loses = 0;              // runs lost
+    int32_t TotalEarnedCoins = 0;   // coins granted in total (pickups, free coins)
+    int32_t TorusActiveTimes = 0;   // firings of the long ring
+    int32_t Torus2ActiveTimes = 0;  // firings of the short ring
+    int32_t BombActiveTimes = 0;    // bombs bought
+    // Cubes destroyed, indexed by enemy type; rebuilt with one entry per type on the first frame.
+    std::vector<int32_t> EnemiesDestroyTimes;
+    std::vector<int32_t> Assist;                     // one entry: how many per-type keys are built
+    std::vector<std::string> EnemiesDestroyTimesData;  // the per-type keys, parallel to EnemiesDestroyTimes
+
+    void describe(engine::FieldVisitor& v) override;
+    // Runs before anything can count in this scene: a save before the load would overwrite the stored
+    // totals with the scene's values.
+    void onFirstFrame() override;
+
+    // Writes every counter to the store.
+    void Save();
+    // Reads every counter, keeping the current value of any key the store does not hold.
+    void Load();
+    // Builds the key of the next enemy type.
+    void OrgnizeData_1();
+    // One more cube of this type destroyed, saved at once; a type outside the table is logged and ignored.
+    void CountEnemyDestroyed(int32_t enemyType);
+
+    // Whether the first-frame load has run; counting before it would lose the stored totals.
+    bool loaded() const { return loaded_; }
+
+private:
+    void loadOnce();
+    bool loaded_ = false;
+};
 
 }  // namespace game
