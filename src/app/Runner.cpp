@@ -1,16 +1,26 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "app/Autoplay.h"
 #include "app/JsonLine.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
+#include "core/PrefKeys.h"
 #include "enemies/DifficultyController.h"
-#include "enemies/SpownController.h"
+#include "flow/DeathController.h"
 #include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "player/HealthController.h"
 
 namespace app {
+namespace {
+// Enemy types whose kill counters the summary adds up; the shipped tables have 20, and a key that was
+// never written reads as 0.
+constexpr int32_t kCountedEnemyTypes = 64;
+}  // namespace
 
 int64_t framesFor(const Options& options) {
     if (options.frames) return *options.frames;
@@ -21,20 +31,39 @@ int64_t framesFor(const Options& options) {
 HeadlessRunner::HeadlessRunner(const Options& options, engine::Engine& engine)
     : options_(options), engine_(engine), frameBudget_(framesFor(options)) {}
 
-// Until a start control exists in the scene, the run starts the way that control will: by enabling
-// the spawner in use.
-void HeadlessRunner::startRun() {
-    if (!game::Gf2::master) return;
-    if (game::SpownController* spawner = game::Gf2::master->spownController.get()) spawner->setEnabled(true);
+HeadlessRunner::~HeadlessRunner() = default;
+
+HeadlessRunner::Tally HeadlessRunner::tally() const {
+    engine::PrefStore& store = engine_.prefs();
+    Tally t;
+    t.runs = store.getInt(game::prefkeys::kStatisticsPlayTimes, 0);
+    t.deaths = store.getInt(game::prefkeys::kStatisticsLoses, 0);
+    for (int32_t type = 0; type < kCountedEnemyTypes; ++type)
+        t.kills += store.getInt(game::prefkeys::statisticsTypeKey(type), 0);
+    return t;
 }
 
+void HeadlessRunner::watchFrame() {
+    if (game::Gf::master) attackersMax_ = std::max(attackersMax_, game::Gf::master->AttackersNumber);
+}
+
+// A run starts the way a player starts it: with the start control. Without --autoplay nobody presses
+// it, so the arena waits on its start screen (the second arena starts its run by itself).
 bool HeadlessRunner::run() {
     auto start = std::chrono::steady_clock::now();
-    startRun();
+    before_ = tally();
+    if (options_.autoplay) {
+        if (engine::InputSystem* input = engine_.findSystem<engine::InputSystem>()) {
+            autoplay_ = std::make_unique<Autoplay>(*input, options_.seed);
+            engine_.addSystem(autoplay_.get());
+        }
+    }
     for (; framesRun_ < frameBudget_ && !engine_.quitRequested(); ++framesRun_) {
         engine_.frame(kFixedFrameSeconds);
         if (!engine_.scene()) break;  // a requested scene failed to load
+        watchFrame();
     }
+    if (autoplay_) engine_.removeSystem(autoplay_.get());
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return engine_.scene() != nullptr;
 }
@@ -48,10 +77,28 @@ std::string HeadlessRunner::summary() const {
         .add("real_seconds", wallSeconds_)
         .add("cubes_created", engine_.instantiatedWithTag("Enemy"));
     const game::DifficultyController* d = nullptr;
-    if (game::Gf::master) d = game::Gf::master->difficultyController.get();
+    const game::DeathController* death = nullptr;
+    const game::HealthController* health = nullptr;
+    if (game::Gf::master) {
+        d = game::Gf::master->difficultyController.get();
+        death = game::Gf::master->deathController.get();
+        health = game::Gf::master->healthController.get();
+    }
     line.add("round", d ? d->Round : 0)
         .add("active_spawn_points", d ? d->ActiveSpownPoints : 0)
         .add("next_spawn_timer", d ? d->NextSpownTimer : 0.0f);
+    const Tally now = tally();
+    // The high score as the store keeps it, or the death controller's if it is higher (a run in
+    // progress may already beat it; it is saved at the next death).
+    int32_t highScore = engine_.prefs().getInt(game::prefkeys::kHighScore, 0);
+    if (death) highScore = std::max(highScore, death->HighScore);
+    line.add("runs", now.runs - before_.runs)
+        .add("kills", now.kills - before_.kills)
+        .add("deaths", now.deaths - before_.deaths)
+        .add("score", death ? death->Score : 0)
+        .add("high_score", highScore)
+        .add("player_health", health ? health->Health : 0.0f)
+        .add("attackers_max", attackersMax_);
     return line.str();
 }
 

@@ -1,9 +1,11 @@
 // The headless runner: runs the loaded game at a fixed frame time as fast as the machine allows and
 // prints one JSON summary line, every field counted from what happened in the run.
-// Made by main for --headless (and where there is no display); tests drive it too.
+// Made by main for --headless (and where there is no display); tests drive it too. With --autoplay it
+// adds the autoplay player to the engine for the length of the run.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Options.h"
@@ -14,12 +16,15 @@ class Engine;
 
 namespace app {
 
+class Autoplay;
+
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;  // [s] headless frame time
 constexpr double kDefaultHeadlessSeconds = 60.0;     // [s] when neither --seconds nor --frames is given
 
 class HeadlessRunner {
 public:
     HeadlessRunner(const Options& options, engine::Engine& engine);
+    ~HeadlessRunner();
 
     // Runs every frame; false if a scene load failed on the way (the error is logged).
     bool run();
@@ -28,15 +33,26 @@ public:
 
     int64_t framesRun() const { return framesRun_; }
     double wallSeconds() const { return wallSeconds_; }
+    const Autoplay* autoplay() const { return autoplay_.get(); }
 
 private:
-    void startRun();
+    // The game's lifetime counters as the store holds them: the statistics save at every change.
+    struct Tally {
+        int64_t runs = 0;
+        int64_t deaths = 0;
+        int64_t kills = 0;
+    };
+    Tally tally() const;
+    void watchFrame();
 
     const Options& options_;
     engine::Engine& engine_;
+    std::unique_ptr<Autoplay> autoplay_;
     int64_t frameBudget_ = 0;
     int64_t framesRun_ = 0;
     double wallSeconds_ = 0;
+    Tally before_;
+    int32_t attackersMax_ = 0;
 };
 
 int64_t framesFor(const Options& options);

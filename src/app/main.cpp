@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Desktop.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/Runner.h"
@@ -56,11 +57,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!options.headless) {
-        // The desktop window arrives with the renderer; until then every start runs headless.
-        options.headless = true;
-    }
-
     std::vector<app::WatchSelector> selectors;
     for (const std::string& w : options.watches) {
         app::WatchSelector sel;
@@ -102,15 +98,37 @@ int main(int argc, char** argv) {
         watch = std::make_unique<app::WatchSystem>(std::move(selectors), watchOut);
         engine.addSystem(watch.get());
     }
+    // Windowed by default; without a display the same run goes on headless.
+    std::unique_ptr<app::DesktopRunner> desktop;
+    if (!options.headless) {
+        desktop = std::make_unique<app::DesktopRunner>(options, engine, systems.input);
+        std::string why;
+        if (!desktop->open(why)) {
+            desktop.reset();
+            if (!options.screenshot.empty()) {
+                std::cerr << "torus-arena: --screenshot needs a window: " << why << "\n";
+                return 2;
+            }
+            engine::log::info(why + "; running headless");
+            options.headless = true;
+        }
+    }
     if (!engine.loadSceneNow(options.scene, error)) {
         std::cerr << error << "\n";
         return 2;
     }
 
-    app::HeadlessRunner runner(options, engine);
-    bool ok = runner.run();
-    engine.prefs().drain();
-    std::cout << runner.summary() << std::endl;
+    bool ok = true;
+    if (desktop) {
+        ok = desktop->run();
+        engine.prefs().drain();
+        desktop.reset();
+    } else {
+        app::HeadlessRunner runner(options, engine);
+        ok = runner.run();
+        engine.prefs().drain();
+        std::cout << runner.summary() << std::endl;
+    }
     if (watch) engine.removeSystem(watch.get());
     if (scriptPlayer) engine.removeSystem(scriptPlayer.get());
     if (watchOut != stderr) std::fclose(watchOut);

@@ -3,6 +3,7 @@
 #include "core/Gf2.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/EnemyController.h"
+#include "flow/AndroidJoystickController.h"
 #include "flow/DeathController.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
@@ -45,6 +46,7 @@ void Gf::describe(engine::FieldVisitor& v) {
     v.field("tutorialController", tutorialController);
     v.field("googleAds", googleAds);
     v.field("statisticsCounter", statisticsCounter);
+    v.field("androidJoystickController", androidJoystickController);
     v.field("Dark_500_ShowG", Dark_500_ShowG);
     v.field("SpownEnemy", SpownEnemy);
     v.field("RemoveAdsButton", RemoveAdsButton);

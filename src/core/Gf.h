@@ -29,6 +29,7 @@ class GoogleAds;
 class StatisticsCounter;
 class EnemyController;
 class PickUp;
+class AndroidJoystickController;
 
 // The scene object that carries Gf2, the same name in every scene.
 inline constexpr std::string_view kRegistry2ObjectName = "Registry2";
@@ -59,6 +60,7 @@ public:
     engine::Ref<TutorialController> tutorialController;
     engine::Ref<GoogleAds> googleAds;
     engine::Ref<StatisticsCounter> statisticsCounter;
+    engine::Ref<AndroidJoystickController> androidJoystickController;  // the on-screen joystick
 
     engine::TemplateRef Dark_500_ShowG;  // assister cube of the dark-500 show
     engine::TemplateRef SpownEnemy;      // the ordinary cube of the waves

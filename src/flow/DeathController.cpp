@@ -1,7 +1,205 @@
 #include "flow/DeathController.h"
 
+#include <string_view>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "core/PrefKeys.h"
+#include "enemies/DifficultyController.h"
+#include "enemies/SpownController.h"
+#include "flow/LanguageController.h"
+#include "flow/PauseController.h"
+#include "flow/StatisticsCounter.h"
+#include "platform/Engine.h"
+#include "platform/anim/Animator.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "player/HealthController.h"
+#include "player/PlayerStats.h"
+
 namespace game {
 
 TA_REGISTER_COMPONENT(DeathController);
+
+namespace {
+constexpr double kLayoutSettleSeconds = 2.0;  // [s] real time before the death panel's layout is frozen
+constexpr double kFirstPageSeconds = 1.0;     // [s] real time the first death page shows
+constexpr double kFreezeAfterScoreSeconds = 2.0;  // [s] real time from the score page to the frozen game
+constexpr int32_t kBombButtonsFromRound = 5;  // a run started below this Round hides both bomb buttons
+
+// The score labels per language. Arabic puts the number first; its texts are stored in presentation
+// forms in visual order, so they draw correctly without reordering or shaping.
+struct ScoreLabels {
+    std::string_view language;
+    std::string_view current;
+    std::string_view highest;
+    bool numberFirst;
+};
+constexpr ScoreLabels kScoreLabels[] = {
+    {"English", "Current Score: ", "Highest score: ", false},
+    {"Arabic", " :ﺔﻴﻟﺎﺤﻟﺍ ﺔﺟﺭﺪﻟﺍ", " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ", true},
+    {"France", "Score actuel: ", "Score élevé: ", false},
+    {"German", "Aktuelle Punkte: ", "Höchste Punktzahl: ", false},
+    {"Spain", "Puntuación actual: ", "Puntuación más alta: ", false},
+    {"Italy", "Punteggio attuale: ", "Punteggio più alto: ", false},
+    {"Japan", "現在のスコア: ", "最高得点: ", false},
+};
+// Shown on the start screen whatever the language, until the first death of the scene.
+constexpr std::string_view kStartHighScoreLabel = "High Score: ";
+
+std::string labelled(std::string_view label, int32_t value, bool numberFirst) {
+    std::string number = std::to_string(value);
+    return numberFirst ? number + std::string(label) : std::string(label) + number;
+}
+
+void setText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
+template <class T>
+T* fromRegistry(engine::Ref<T> Gf::*field) {
+    return Gf::master ? (Gf::master.get()->*field).get() : nullptr;
+}
+}  // namespace
+
+void DeathController::describe(engine::FieldVisitor& v) {
+    v.field("isDead", isDead);
+    v.field("Score", Score);
+    v.field("HighScore", HighScore);
+    v.field("DestroyCubesByBombPoint", DestroyCubesByBombPoint);
+    v.field("GetFreeCoinsValue", GetFreeCoinsValue);
+    v.field("GetFreeCoinsResetValue", GetFreeCoinsResetValue);
+    v.field("ScoreText", ScoreText);
+    v.field("HighScoreText", HighScoreText);
+    v.field("HighScoreText2", HighScoreText2);
+    v.field("CoinsText", CoinsText);
+    v.field("PlayerDamageText", PlayerDamageText);
+    v.field("NextPlayerDamageText", NextPlayerDamageText);
+    v.field("Vlg", Vlg);
+    v.field("Canvas", Canvas);
+    v.field("Panel0", Panel0);
+    v.field("Panel1", Panel1);
+    v.field("Panel2", Panel2);
+    v.field("Panel2Animator", Panel2Animator);
+    v.field("GetFreeCoinsGo", GetFreeCoinsGo);
+    v.op("Play", [this] { Play(); });
+    v.op("Pause", [this] { Pause(); });
+    v.op("UpdateTexts", [this] { UpdateTexts(); });
+    v.op("Restart", [this] { Restart(); });
+}
+
+int32_t DeathController::coins() const {
+    PlayerStats* stats = fromRegistry(&Gf::playerStats);
+    return stats ? stats->Coins : 0;
+}
+
+void DeathController::onFirstFrame() {
+    engine::PrefStore& store = engine::prefs();
+    HighScore = store.getInt(prefkeys::kHighScore, HighScore);
+    GetFreeCoinsValue = store.getFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+    setText(HighScoreText2, labelled(kStartHighScoreLabel, HighScore, false));
+    setText(CoinsText, std::to_string(coins()));
+    setActive(GetFreeCoinsGo, GetFreeCoinsValue == 0.0f);
+    startSequence(StartIE());
+}
+
+engine::Sequence DeathController::StartIE() {
+    co_await engine::waitRealSeconds(kLayoutSettleSeconds);
+    // The entries keep the places the layout gave them; later changes to them no longer shuffle the panel.
+    if (Vlg) Vlg->setEnabled(false);
+}
+
+void DeathController::Play() {
+    setActive(Canvas, false);
+    setActive(Panel0, false);
+    setActive(Panel1, true);
+    setActive(Panel2, false);
+
+    GetFreeCoinsValue += 1.0f;
+    if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
+        statistics->ensureLoaded();
+        statistics->PlayTimes += 1;
+        statistics->Save();
+    }
+    if (GetFreeCoinsValue > GetFreeCoinsResetValue) GetFreeCoinsValue = 0.0f;
+
+    DifficultyController* difficulty = fromRegistry(&Gf::difficultyController);
+    PlayerStats* stats = fromRegistry(&Gf::playerStats);
+    if (difficulty && stats && difficulty->Round < kBombButtonsFromRound) {
+        setActive(stats->BombButton, false);
+        setActive(stats->BombButton2, false);
+    }
+    engine::prefs().setFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+
+    if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isOnGame = true;
+
+    // No first-run tutorial, banner or shop labels in the game yet: every run starts the waves at once.
+    if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+}
+
+void DeathController::Pause() {
+    isDead = true;
+    if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
+        statistics->ensureLoaded();
+        statistics->Loses += 1;
+        statistics->Save();
+    }
+    setActive(Canvas, true);
+
+    // Equal is not better: only a strictly higher score replaces the high score.
+    if (Score > HighScore) {
+        HighScore = Score;
+        setText(CoinsText, std::to_string(coins()));
+    }
+    UpdateTexts();
+
+    engine::PrefStore& store = engine::prefs();
+    store.setInt(prefkeys::kCoins, coins());
+    store.setInt(prefkeys::kHighScore, HighScore);
+    startSequence(Pause2());
+}
+
+engine::Sequence DeathController::Pause2() {
+    setActive(Panel1, true);
+    setActive(Panel2, false);
+    co_await engine::waitRealSeconds(kFirstPageSeconds);
+    setActive(Panel1, false);
+    setActive(Panel2, true);
+    if (HealthController* health = fromRegistry(&Gf::healthController)) setActive(health->Canvas, false);
+    co_await engine::waitRealSeconds(kFreezeAfterScoreSeconds);
+    engine::setTimeScale(0.0f);
+}
+
+bool DeathController::scoreLabels(const std::string& language, int32_t score, int32_t highScore,
+                                  std::string& scoreLabel, std::string& highScoreLabel) {
+    const std::string_view name = language.empty() ? std::string_view("English") : std::string_view(language);
+    for (const ScoreLabels& row : kScoreLabels) {
+        if (row.language != name) continue;
+        scoreLabel = labelled(row.current, score, row.numberFirst);
+        highScoreLabel = labelled(row.highest, highScore, row.numberFirst);
+        return true;
+    }
+    return false;
+}
+
+void DeathController::UpdateTexts() {
+    std::string language;
+    if (Gf2::master && Gf2::master->languageController) language = Gf2::master->languageController->LanguageType;
+    std::string scoreLabel, highScoreLabel;
+    if (!scoreLabels(language, Score, HighScore, scoreLabel, highScoreLabel)) return;
+    setText(ScoreText, scoreLabel);
+    setText(HighScoreText, highScoreLabel);
+    setText(HighScoreText2, highScoreLabel);
+}
+
+void DeathController::Restart() {
+    // The time scale outlives the scene: without this the new run would start frozen.
+    engine::setTimeScale(1.0f);
+    engine::loadScene(engine::activeSceneName());
+}
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "flow/StatisticsCounter.h"
 
+#include <algorithm>
+
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
@@ -40,9 +42,9 @@ void StatisticsCounter::describe(engine::FieldVisitor& v) {
     v.op("Load", [this] { Load(); });
 }
 
-void StatisticsCounter::onFirstFrame() { loadOnce(); }
+void StatisticsCounter::onFirstFrame() { ensureLoaded(); }
 
-void StatisticsCounter::loadOnce() {
+void StatisticsCounter::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     // The number of enemy types decides how many per-type keys exist; a new type simply adds a key.
@@ -73,8 +75,8 @@ void StatisticsCounter::Load() {
 }
 
 void StatisticsCounter::Save() {
-    // Something counted before this scene's first frames ran: load first, or the stored totals are lost.
-    loadOnce();
+    // A save before the load would write the scene's values over the stored totals.
+    ensureLoaded();
     engine::PrefStore& store = engine::prefs();
     for (const ScalarCounter& c : kScalars) store.setInt(c.key, this->*c.field);
     size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
@@ -82,7 +84,7 @@ void StatisticsCounter::Save() {
 }
 
 void StatisticsCounter::CountEnemyDestroyed(int32_t enemyType) {
-    loadOnce();
+    ensureLoaded();
     if (enemyType < 0 || static_cast<size_t>(enemyType) >= EnemiesDestroyTimes.size()) {
         engine::log::warning("StatisticsCounter: no enemy type " + std::to_string(enemyType));
         return;

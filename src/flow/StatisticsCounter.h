@@ -25,8 +25,6 @@ public:
     std::vector<std::string> EnemiesDestroyTimesData;  // the per-type keys, parallel to EnemiesDestroyTimes
 
     void describe(engine::FieldVisitor& v) override;
-    // Runs before anything can count in this scene: a save before the load would overwrite the stored
-    // totals with the scene's values.
     void onFirstFrame() override;
 
     // Writes every counter to the store.
@@ -38,11 +36,13 @@ public:
     // One more cube of this type destroyed, saved at once; a type outside the table is logged and ignored.
     void CountEnemyDestroyed(int32_t enemyType);
 
-    // Whether the first-frame load has run; counting before it would lose the stored totals.
+    // Builds the keys and loads the counters unless that has happened in this scene already. The first
+    // frame calls it; so does anyone who counts, in case their first frame came before this one's
+    // (a save before the load would overwrite the stored totals with the scene's values).
+    void ensureLoaded();
     bool loaded() const { return loaded_; }
 
 private:
-    void loadOnce();
     bool loaded_ = false;
 };
 

@@ -7,6 +7,11 @@
 
 namespace game {
 
-class ZuboAdsManager : public engine::Behaviour {};
+class ZuboAdsManager : public engine::Behaviour {
+public:
+    bool isinterstitialAd = false;  // an interstitial is showing: cubes leave the arena, kills score nothing
+
+    void describe(engine::FieldVisitor& v) override { v.field("isinterstitialAd", isinterstitialAd); }
+};
 
 }  // namespace game

@@ -7,6 +7,17 @@
 
 namespace game {
 
-class PefectTorus : public engine::Behaviour {};
+class PefectTorus : public engine::Behaviour {
+public:
+    float PTValue = 0.0f;          // charge before firing, remaining time after
+    bool isActive = false;         // a ring has fired and the torus has not ended
+    bool isOnCrashEffect = false;  // a hostile ring broke the torus; taps add no charge meanwhile
+
+    void describe(engine::FieldVisitor& v) override {
+        v.field("PTValue", PTValue);
+        v.field("isActive", isActive);
+        v.field("isOnCrashEffect", isOnCrashEffect);
+    }
+};
 
 }  // namespace game

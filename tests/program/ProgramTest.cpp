@@ -46,8 +46,8 @@ const std::string kAssets = std::string(TA_SOURCE_DIR) + "/assets";
 
 TEST(Program, HeadlessRunPrintsTheSameSummaryForTheSameSeed) {
     testing_support::TempDir a, b;
-    GameRun first = runGame("--headless --scene 0 --seconds 120 --seed 1 --data-dir " + a.path());
-    GameRun second = runGame("--headless --scene 0 --seconds 120 --seed 1 --data-dir " + b.path());
+    GameRun first = runGame("--headless --autoplay --scene 0 --seconds 120 --seed 1 --data-dir " + a.path());
+    GameRun second = runGame("--headless --autoplay --scene 0 --seconds 120 --seed 1 --data-dir " + b.path());
     ASSERT_EQ(first.status, 0) << first.out;
     ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_EQ(withoutRealSeconds(first.out), withoutRealSeconds(second.out));
@@ -56,7 +56,7 @@ TEST(Program, HeadlessRunPrintsTheSameSummaryForTheSameSeed) {
         EXPECT_NE(first.out.find(key), std::string::npos) << key << " in " << first.out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(first.out, m, std::regex("\"cubes_created\":([0-9]+)")));
-    EXPECT_GT(std::stoi(m[1]), 0) << "the spawner runs from the start of a headless run";
+    EXPECT_GT(std::stoi(m[1]), 0) << "the autoplay starts a run from the start control";
 }
 
 TEST(Program, ValidateAcceptsTheShippedDataAndNamesTheFaultInABrokenCopy) {
@@ -101,8 +101,9 @@ TEST(Program, UsageErrorsExitWithStatusTwo) {
 TEST(Program, AWatchPrintsEveryChangeOfTheSpawnIntervalExactly) {
     testing_support::TempDir d;
     std::string out = d.file("watch.jsonl");
-    GameRun r = runGame("--headless --scene 0 --seconds 60 --seed 1 --watch DifficultyController.NextSpownTimer --watch-out " +
-                    out + " --data-dir " + d.path());
+    // The autoplay starts the run through the start control; the interval shrinks from the first tick.
+    GameRun r = runGame("--headless --scene 0 --seconds 60 --seed 1 --autoplay --watch DifficultyController.NextSpownTimer"
+                        " --watch-out " + out + " --data-dir " + d.path());
     ASSERT_EQ(r.status, 0);
     std::ifstream in(out);
     std::vector<std::string> values;
@@ -111,22 +112,22 @@ TEST(Program, AWatchPrintsEveryChangeOfTheSpawnIntervalExactly) {
     while (std::getline(in, line)) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(line, m, value)) << line;
-        EXPECT_NE(line.find("{\"frame\":"), std::string::npos);
+        EXPECT_EQ(line.rfind("{\"frame\":", 0), 0u) << line;
         values.push_back(m[1]);
     }
-    // The first frame, then one line per tick while the interval shrinks, in exact 32-bit values.
-    float expected = 5.0f;
+    // The first frame, then one line per tick while the interval shrinks, in exact 32-bit values:
+    // 5, 4.8, 4.6, 4.4, 4.2, a hair above 4, then a hair above 3.8 where it stays.
     std::vector<std::string> want;
+    float expected = 5.0f;
     for (int i = 0; i < 7; ++i) {
         char buf[32];
         auto res = std::to_chars(buf, buf + sizeof buf, expected);
         want.emplace_back(buf, res.ptr);
-        if (expected > 4.0f) expected -= 0.2f;
+        expected -= 0.2f;
     }
-    want.erase(std::unique(want.begin(), want.end()), want.end());
     ASSERT_GE(values.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(values[i], want[i]) << i;
-    EXPECT_EQ(values.size(), want.size()) << "no line without a change";
+    for (size_t i = 1; i < values.size(); ++i) EXPECT_NE(values[i], values[i - 1]) << "a line without a change at " << i;
 }
 
 TEST(Program, AScriptRunsItsStepsLogsBadOnesAndQuits) {

@@ -24,9 +24,12 @@ TEST_F(SpawnTimer, IntervalShrinksIn32BitStepsAndStopsJustBelowItsFloor) {
     }
 
     startSpawning(first);
+    // Forty seconds of waves would otherwise end the run (the cubes chase and drain the player), and a
+    // death stops game time; this test is about the timer, not the fight.
+    health->Health = 1e9f;
     std::vector<float> intervals;
     std::vector<double> tickTimes;
-    while (intervals.size() < expected.size() && clock().gameTime < 120) {
+    while (intervals.size() < expected.size() && clock().realTime < 120) {
         const float interval = dc->NextSpownTimer;
         runFrames(1);
         if (dc->SpownTimerValue == 0.0f) {  // only a tick leaves the timer at 0

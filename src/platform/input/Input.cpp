@@ -88,8 +88,11 @@ InputSystem::~InputSystem() {
 InputSystem* inputSystem() { return gInput; }
 
 const InputSystem& input() {
+    if (gInput) return *gInput;
     static const InputSystem still;  // never fed: no touches, axes at rest
-    return gInput ? *gInput : still;
+    // Its constructor registered it; a stand-in must not hide the program's input system made later.
+    if (gInput == &still) gInput = nullptr;
+    return still;
 }
 
 void InputSystem::setScreenSize(Vec2 windowPixels) {

@@ -1,0 +1,208 @@
+#include "app/Autoplay.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "enemies/EnemyController.h"
+#include "flow/DeathController.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Projection.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
+
+namespace app {
+namespace {
+
+constexpr float kCubeAimHeight = 0.5f;      // [m] the middle of a cube above its feet
+constexpr float kFarJump = 10.0f;           // [m] a figure this far from last frame was put somewhere new
+constexpr float kStickDeadZone = 0.3f;      // below this the stick is let go (the input's own zone is 0.2)
+constexpr float kScreenMargin = 8.0f;       // [px] aim points nearer the edge than this are left alone
+
+// The active, pressable button bound to this operation of the death controller, if the scene has one.
+engine::Button* controlFor(engine::Scene& scene, std::string_view op) {
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        auto* b = o->getComponent<engine::Button>();
+        if (!b || !b->enabled() || !b->interactable) continue;
+        for (const engine::Binding& binding : b->onClick)
+            if (binding.operation == op && dynamic_cast<game::DeathController*>(binding.target.get())) return b;
+    }
+    return nullptr;
+}
+
+bool isLiveCube(const engine::GameObject& o) {
+    if (o.isDestroyed() || !o.activeInHierarchy() || !o.compareTag("Enemy")) return false;
+    const auto* cube = o.getComponent<game::EnemyController>();
+    return cube && cube->enabled() && cube->Health > 0;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(engine::InputSystem& input, uint64_t seed)
+    : input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
+
+engine::Vec2 Autoplay::toWindow(engine::Vec2 screenPoint) const {
+    return {screenPoint.x, input_.screenSize().y - screenPoint.y};
+}
+
+void Autoplay::setStick(engine::Vec2 stick) {
+    if (stick.length() < kStickDeadZone) stick = {};
+    if (stick == stick_) return;
+    stick_ = stick;
+    input_.gamepadStick(stick.x, stick.y);
+}
+
+bool Autoplay::ready(engine::Button* button, engine::Ref<engine::Button>& seen, double& seenAt, double now) {
+    if (!button) {
+        seen = nullptr;
+        return false;
+    }
+    if (seen.get() != button) {
+        seen = button;
+        seenAt = now;
+    }
+    return now - seenAt >= kReactionSeconds;
+}
+
+bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
+    auto* rect = button.getComponent<engine::UiRect>();
+    if (!rect) return false;
+    const engine::Vec2 screen = input_.screenSize();
+    const engine::Vec2 centre = rect->rect().center();
+    const engine::Vec2 at{centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight};
+    // Only a press that reaches this button counts; an overlay on top of it would take the finger.
+    bool reaches = false;
+    for (engine::GameObject* o = input_.uiElementAt(scene, at); o && !reaches; o = o->parent())
+        reaches = o == &button.gameObject();
+    if (!reaches) return false;
+    const int32_t finger = nextFinger_++;
+    input_.fingerDown(finger, toWindow(at));
+    input_.fingerUp(finger, toWindow(at));
+    return true;
+}
+
+void Autoplay::lateFrame(engine::Scene& scene) {
+    const double now = engine::Engine::current()->clock().realTime;
+
+    // After a death: the restart control, once it shows. Before a run: the start control.
+    engine::Button* restart = controlFor(scene, "Restart");
+    if (ready(restart, restartSeen_, restartSeenAt_, now)) {
+        setStick({});
+        if (press(scene, *restart)) {
+            ++restartPresses_;
+            restartSeen_ = nullptr;
+        }
+        return;
+    }
+    engine::Button* start = restart ? nullptr : controlFor(scene, "Play");
+    if (ready(start, startSeen_, startSeenAt_, now)) {
+        setStick({});
+        if (press(scene, *start)) {
+            ++startPresses_;
+            startSeen_ = nullptr;
+        }
+        return;
+    }
+    if (restart || start) {
+        setStick({});
+        return;
+    }
+
+    engine::GameObject* player = nullptr;
+    if (game::Gf2::master) player = game::Gf2::master->Player.get();
+    if (!player) player = scene.findWithTag("Player");
+    if (!player) return;
+    const engine::Vec3 p = player->transform().position();
+    if (player_.get() != player || engine::Vec3::distance(p, lastPlayer_) > kFarJump) {
+        player_ = player;
+        home_ = p;
+    }
+    lastPlayer_ = p;
+
+    if (lapseAt_ < 0) lapseAt_ = now + random_.rangeFloat(kLapseEveryMin, kLapseEveryMax);
+    if (now >= lapseAt_) {
+        lapseUntil_ = now + random_.rangeFloat(kLapseMin, kLapseMax);
+        lapseAt_ = lapseUntil_ + random_.rangeFloat(kLapseEveryMin, kLapseEveryMax);
+    }
+    if (now < lapseUntil_) {
+        setStick({});
+        return;
+    }
+    tapCubes(scene, *player, now);
+    steer(scene, *player);
+}
+
+void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double now) {
+    if (now < nextTapAt_) return;
+    const engine::Vec2 screen = input_.screenSize();
+    const engine::Vec3 p = player.transform().position();
+    // The nearest cube on the screen: it is the one about to attack.
+    float best = std::numeric_limits<float>::max();
+    engine::Vec2 aim;
+    for (const auto& o : scene.objects()) {
+        if (!isLiveCube(*o)) continue;
+        const engine::Vec3 c = o->transform().position();
+        const float d = engine::Vec3::distance(c, p);
+        if (d >= best) continue;
+        engine::Vec2 s;
+        if (!input_.worldToScreen(scene, c + engine::Vec3{0, kCubeAimHeight, 0}, s)) continue;
+        if (s.x < kScreenMargin || s.y < kScreenMargin || s.x > screen.x - kScreenMargin || s.y > screen.y - kScreenMargin)
+            continue;
+        if (input_.uiElementAt(scene, s)) continue;  // under a button or the joystick: the tap would not reach it
+        best = d;
+        aim = s;
+    }
+    if (best == std::numeric_limits<float>::max()) return;
+    aim = aim + engine::Vec2{random_.rangeFloat(-kTapScatter, kTapScatter), random_.rangeFloat(-kTapScatter, kTapScatter)};
+    const int32_t finger = nextFinger_++;
+    input_.fingerDown(finger, toWindow(aim));
+    input_.fingerUp(finger, toWindow(aim));
+    ++taps_;
+    nextTapAt_ = now + kTapInterval + random_.rangeFloat(0, static_cast<float>(kTapJitter));
+}
+
+void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
+    const engine::Vec3 p = player.transform().position();
+    // Away from every near cube, the nearer the harder; back towards the middle when far out.
+    engine::Vec3 away{};
+    for (const auto& o : scene.objects()) {
+        if (!isLiveCube(*o)) continue;
+        engine::Vec3 d = p - o->transform().position();
+        d.y = 0;
+        const float dist = d.length();
+        if (dist >= kDangerRadius || dist < 1e-3f) continue;
+        away += d.normalized() * ((kDangerRadius - dist) / kDangerRadius);
+    }
+    engine::Vec3 toHome = home_ - p;
+    toHome.y = 0;
+    const float fromHome = toHome.length();
+    if (fromHome > kArenaComfortRadius) away += toHome.normalized() * ((fromHome - kArenaComfortRadius) / 3.0f);
+    if (away.length() < 0.15f) {
+        setStick({});
+        return;
+    }
+    // The stick is read against the camera, as the ball's mover reads it.
+    engine::Vec3 forward{0, 0, 1}, right{1, 0, 0};
+    if (engine::Camera* cam = engine::mainCamera(scene)) {
+        const engine::Transform& t = cam->gameObject().transform();
+        const engine::Vec3 f = t.forward();
+        forward = engine::Vec3{f.x, 0, f.z}.normalized();
+        right = t.right();
+    }
+    const engine::Vec3 dir = away.normalized();
+    setStick({engine::Vec3::dot(dir, right), engine::Vec3::dot(dir, forward)});
+}
+
+void Autoplay::sceneUnloading(engine::Scene&) {
+    setStick({});
+    startSeen_ = nullptr;
+    restartSeen_ = nullptr;
+    player_ = nullptr;
+}
+
+}  // namespace app

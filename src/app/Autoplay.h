@@ -1,0 +1,79 @@
+// The autoplay player (--autoplay): plays the game the way a person with a phone would, only through
+// the input system: it presses the start control, taps the cubes where they are on the screen, steers
+// the ball away from cubes with the stick axes, and presses restart after a death. The same seed gives
+// the same play.
+// The headless runner adds one to the Engine for --autoplay; it reads the scene after every frame and
+// queues its touches and axes for the next frame's input step.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Engine.h"
+#include "platform/math/Math.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Ref.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class InputSystem;
+}  // namespace engine
+
+namespace app {
+
+class Autoplay : public engine::EngineSystem {
+public:
+    // How a person plays, in simulated real time.
+    static constexpr double kTapInterval = 0.16;        // [s] between two taps at cubes, plus up to kTapJitter
+    static constexpr double kTapJitter = 0.06;          // [s]
+    static constexpr float kTapScatter = 6.0f;          // [px] a finger lands up to this far from the aim
+    static constexpr double kReactionSeconds = 0.6;     // [s] before pressing a control that just showed
+    static constexpr float kDangerRadius = 4.0f;        // [m] cubes nearer than this push the ball away
+    static constexpr float kArenaComfortRadius = 9.0f;  // [m] beyond this from the start spot it heads back
+    // Now and then attention lapses: no taps and hands off the stick for a moment, as a person looks away.
+    static constexpr float kLapseEveryMin = 10.0f;      // [s] of play between lapses, drawn in [min, max]
+    static constexpr float kLapseEveryMax = 25.0f;
+    static constexpr float kLapseMin = 3.0f;           // [s] length of a lapse, drawn in [min, max]
+    static constexpr float kLapseMax = 7.0f;
+
+    Autoplay(engine::InputSystem& input, uint64_t seed);
+
+    void lateFrame(engine::Scene& scene) override;
+    void sceneUnloading(engine::Scene& scene) override;
+
+    // Counted from what it did.
+    int64_t taps() const { return taps_; }
+    int64_t startPresses() const { return startPresses_; }
+    int64_t restartPresses() const { return restartPresses_; }
+
+private:
+    // Presses a control the way a finger does: down and up at its centre. False when something else
+    // covers that point.
+    bool press(engine::Scene& scene, engine::Button& button);
+    // Whether the control is up for a press now, waiting the reaction time after it first shows.
+    bool ready(engine::Button* button, engine::Ref<engine::Button>& seen, double& seenAt, double now);
+    void tapCubes(engine::Scene& scene, engine::GameObject& player, double now);
+    void steer(engine::Scene& scene, engine::GameObject& player);
+    void setStick(engine::Vec2 stick);
+    engine::Vec2 toWindow(engine::Vec2 screenPoint) const;
+
+    engine::InputSystem& input_;
+    engine::Random random_;
+    int32_t nextFinger_ = 100;  // finger ids of its own, so they never meet a finger of the desktop
+    double nextTapAt_ = 0;
+    double lapseAt_ = -1;     // when the next lapse begins; < 0 until play is first seen
+    double lapseUntil_ = 0;
+    engine::Ref<engine::Button> startSeen_;
+    double startSeenAt_ = 0;
+    engine::Ref<engine::Button> restartSeen_;
+    double restartSeenAt_ = 0;
+    engine::Ref<engine::GameObject> player_;
+    engine::Vec3 home_{};  // where the figure stood when it was first seen, or after a jump across the map
+    engine::Vec3 lastPlayer_{};
+    engine::Vec2 stick_{};
+    int64_t taps_ = 0;
+    int64_t startPresses_ = 0;
+    int64_t restartPresses_ = 0;
+};
+
+}  // namespace app

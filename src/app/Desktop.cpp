@@ -1,0 +1,156 @@
+#include "app/Desktop.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/Runner.h"
+#include "core/Gf2.h"
+#include "enemies/SpownController.h"
+#include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace app {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct DesktopRunner::Impl {
+    const Options& options;
+    engine::Engine& engine;
+    engine::InputSystem& input;
+    engine::Window window;
+    engine::GlRenderer renderer;
+    engine::UiRenderer ui;
+    bool added = false;
+    SteadyClock::time_point openedAt;
+    int64_t frames = 0;
+    double firstFrame = 0;
+    double steadyFrames = 0;  // [s] wall time of every frame after the first
+
+    Impl(const Options& o, engine::Engine& e, engine::InputSystem& i) : options(o), engine(e), input(i) {}
+    void syncSizes() {
+        input.setScreenSize(window.size());
+        renderer.setFramebufferSize(window.framebufferSize());
+    }
+    bool writeScreenshot();
+};
+
+DesktopRunner::DesktopRunner(const Options& options, engine::Engine& engine, engine::InputSystem& input)
+    : impl_(std::make_unique<Impl>(options, engine, input)) {}
+
+DesktopRunner::~DesktopRunner() {
+    Impl& m = *impl_;
+    if (m.added) m.engine.removeSystem(&m.renderer);
+    if (m.window.isOpen()) {
+        m.ui.shutdown();
+        m.renderer.shutdown();
+    }
+    m.window.close();
+}
+
+int64_t DesktopRunner::framesRun() const { return impl_->frames; }
+double DesktopRunner::firstFrameSeconds() const { return impl_->firstFrame; }
+double DesktopRunner::meanFrameSeconds() const {
+    return impl_->frames > 1 ? impl_->steadyFrames / static_cast<double>(impl_->frames - 1) : 0.0;
+}
+int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
+
+bool DesktopRunner::open(std::string& error) {
+    Impl& m = *impl_;
+    m.openedAt = SteadyClock::now();
+    engine::WindowConfig config;
+    config.gles = m.options.gles;
+    if (!m.window.open(config, error)) return false;
+    if (!m.renderer.init(config.gles, &engine::Window::glProcAddress, error)) {
+        error = "the 3D renderer cannot start: " + error;
+        m.renderer.shutdown();
+        m.window.close();
+        return false;
+    }
+    // Without the UI the game still plays and shows; the UI renderer has logged why.
+    if (m.ui.init(config.gles, m.engine.config().assetsDir))
+        m.renderer.setOverlay([&m](engine::Scene& scene, engine::Vec2 size) {
+            m.ui.draw(scene, size);
+            return m.ui.drawCalls();
+        });
+    m.engine.addSystem(&m.renderer);
+    m.added = true;
+    m.syncSizes();
+    engine::log::info("window: " + m.window.glDescription());
+    return true;
+}
+
+bool DesktopRunner::Impl::writeScreenshot() {
+    std::string error;
+    if (!renderer.saveScreenshot(options.screenshot, error)) {
+        engine::log::error("screenshot: " + error);
+        return false;
+    }
+    engine::Vec2 fb = window.framebufferSize();
+    engine::log::info("screenshot: " + options.screenshot + " (" + std::to_string(static_cast<int>(fb.x)) + "x" +
+                      std::to_string(static_cast<int>(fb.y)) + ")");
+    return true;
+}
+
+bool DesktopRunner::run() {
+    Impl& m = *impl_;
+    if (!m.window.isOpen()) return false;
+    // Until a start control exists in the scene, the run starts the way that control will (as headless
+    // runs do): by enabling the spawner in use.
+    if (game::Gf2::master)
+        if (game::SpownController* spawner = game::Gf2::master->spownController.get()) spawner->setEnabled(true);
+
+    const bool budgeted = m.options.frames || m.options.seconds;
+    const int64_t budget = budgeted ? framesFor(m.options) : -1;
+    SteadyClock::time_point last = SteadyClock::now();
+    bool quitByWindow = false;
+    while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
+        engine::WindowEvents events = m.window.pollEvents(&m.input);
+        if (events.quit) {
+            quitByWindow = true;
+            break;
+        }
+        if (events.hidden) {
+            // Nothing runs in the background: the store is made durable, the loop sleeps in the event
+            // queue, and the clock restarts on return so no time has passed for the game.
+            m.engine.prefs().drain();
+            if (!m.window.waitUntilVisible(&m.input)) {
+                quitByWindow = true;
+                break;
+            }
+            last = SteadyClock::now();
+            continue;
+        }
+        m.syncSizes();
+        SteadyClock::time_point now = SteadyClock::now();
+        float delta = budgeted ? kFixedFrameSeconds : std::chrono::duration<float>(now - last).count();
+        m.engine.frame(delta);
+        if (!m.engine.scene()) return false;  // a requested scene failed to load
+        ++m.frames;
+        bool lastFrame = budgeted && m.frames == budget;
+        if (lastFrame && !m.options.screenshot.empty() && !m.writeScreenshot()) return false;
+        m.window.swap();
+        SteadyClock::time_point done = SteadyClock::now();
+        if (m.frames == 1) m.firstFrame = std::chrono::duration<double>(done - m.openedAt).count();
+        else m.steadyFrames += std::chrono::duration<double>(done - last).count();
+        last = now;
+    }
+    // A run without a budget ends by closing the window: its last frame is drawn again (the scene has
+    // not changed since) for the screenshot, as the back buffer is gone after the swap.
+    if (!budgeted && !m.options.screenshot.empty() && m.engine.scene() && (quitByWindow || m.engine.quitRequested())) {
+        m.syncSizes();
+        m.renderer.render(*m.engine.scene());
+        if (!m.writeScreenshot()) return false;
+    }
+    m.engine.prefs().drain();
+    char line[160];
+    std::snprintf(line, sizeof line, "desktop: %lld frames, first after %.3f s, mean frame %.2f ms, %d draw calls",
+                  static_cast<long long>(m.frames), m.firstFrame, meanFrameSeconds() * 1000.0, m.renderer.drawCalls());
+    engine::log::info(line);
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// The desktop loop: the game in a window at the display's rate, the platform's events fed to the input,
+// the 3D renderer and the UI drawn each frame, frames stopped while the window is hidden, and the
+// optional screenshot of the last frame.
+// Made by main for a windowed start (when a display is there); render tests run the real binary.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Engine;
+class InputSystem;
+}  // namespace engine
+
+namespace app {
+
+class DesktopRunner {
+public:
+    DesktopRunner(const Options& options, engine::Engine& engine, engine::InputSystem& input);
+    ~DesktopRunner();  // takes the renderer out of the engine and closes the window
+    DesktopRunner(const DesktopRunner&) = delete;
+    DesktopRunner& operator=(const DesktopRunner&) = delete;
+
+    // Opens the window (GL 3.3 core, or GL ES 3.0 with --gles) and makes the renderers. False, with the
+    // reason, when there is no display or no context; main then runs headless.
+    bool open(std::string& error);
+    // Runs until the window closes, the game quits or the --seconds/--frames budget is spent (those
+    // runs step the fixed headless frame time, so screenshots are repeatable). False if a scene load
+    // failed or the screenshot could not be written (the reason is logged).
+    bool run();
+
+    int64_t framesRun() const;
+    double firstFrameSeconds() const;  // [s] from open() to the end of the first frame
+    double meanFrameSeconds() const;   // [s] wall time per frame, the first one not counted
+    int lastDrawCalls() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#include "enemies/EnemyRules.h"
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "platform/log/Log.h"
+#include "player/PlayerStats.h"
+#include "torus/PefectTorus.h"
+
+namespace game {
+
+namespace {
+constexpr size_t kHealthMaxMarker = 2;  // PlayerStats::Object entry shown at the health ceiling
+constexpr size_t kDamageMaxMarker = 6;  // and the one shown at the damage ceiling
+
+bool markerActive(const PlayerStats& stats, size_t index) {
+    return index < stats.Object.size() && stats.Object[index] && stats.Object[index]->activeSelf();
+}
+}  // namespace
+
+bool perfectTorusIsUp() {
+    const Gf2* gf2 = Gf2::master.get();
+    return gf2 && gf2->pefectTorus && gf2->pefectTorus->isActive;
+}
+
+bool maxMarkerIsActive() {
+    const Gf* gf = Gf::master.get();
+    const PlayerStats* stats = gf ? gf->playerStats.get() : nullptr;
+    return stats && (markerActive(*stats, kHealthMaxMarker) || markerActive(*stats, kDamageMaxMarker));
+}
+
+void breakPerfectTorus() {
+    engine::log::info("Call Destroy Torus");
+    // The torus's own break operation (its crash animation, the charge reset) belongs to the torus
+    // behaviour; it is called from here once that behaviour has it.
+}
+
+}  // namespace game

@@ -1,0 +1,242 @@
+#include "platform/render/Window.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cmath>
+#include <optional>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+
+namespace engine {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_GameController* pad = nullptr;
+    bool gles = false;
+    bool hidden = false;
+    bool videoStarted = false;
+};
+
+namespace {
+
+std::optional<Key> keyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_a: return Key::A;
+        case SDLK_d: return Key::D;
+        case SDLK_w: return Key::W;
+        case SDLK_s: return Key::S;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_F1: return Key::F1;
+        case SDLK_F11: return Key::F11;
+        default: return std::nullopt;
+    }
+}
+
+float stickValue(Sint16 raw) { return std::fmax(-1.0f, static_cast<float>(raw) / 32767.0f); }
+
+}  // namespace
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() { close(); }
+
+bool Window::isOpen() const { return impl_->window != nullptr; }
+bool Window::gles() const { return impl_->gles; }
+void* Window::glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool Window::open(const WindowConfig& config, std::string& error) {
+    close();
+    SDL_SetMainReady();
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    impl_->videoStarted = true;
+    impl_->gles = config.gles;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    impl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                     config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) {
+        error = std::string("cannot make a ") + (config.gles ? "GL ES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync)
+        log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
+    for (int i = 0; i < SDL_NumJoysticks() && !impl_->pad; ++i)
+        if (SDL_IsGameController(i)) impl_->pad = SDL_GameControllerOpen(i);
+    impl_->hidden = false;
+    return true;
+}
+
+void Window::close() {
+    if (impl_->pad) SDL_GameControllerClose(impl_->pad);
+    impl_->pad = nullptr;
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    impl_->context = nullptr;
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    impl_->window = nullptr;
+    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    impl_->videoStarted = false;
+}
+
+WindowEvents Window::pollEvents(InputSystem* input) {
+    WindowEvents out;
+    SDL_Event e;
+    Vec2 windowSize = size();
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: out.quit = true; break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: impl_->hidden = true; break;
+            case SDL_APP_DIDENTERFOREGROUND: impl_->hidden = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: impl_->hidden = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_EXPOSED: impl_->hidden = false; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                        out.resized = true;
+                        windowSize = size();
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
+                if (auto k = keyOf(e.key.keysym.sym); k && input) input->keyDown(*k);
+                break;
+            case SDL_KEYUP:
+                if (auto k = keyOf(e.key.keysym.sym); k && input) input->keyUp(*k);
+                break;
+            // The mouse is one finger, id 0, so the desktop plays like a phone.
+            case SDL_MOUSEBUTTONDOWN:
+                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input->fingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (input && (e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                    input->fingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input->fingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            // SDL gives fingers in [0, 1] of the window; real touches take ids above the mouse's 0.
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!input) break;
+                Vec2 p{e.tfinger.x * windowSize.x, e.tfinger.y * windowSize.y};
+                auto id = static_cast<int32_t>(1 + (e.tfinger.fingerId & 0x3fffffff));
+                if (e.type == SDL_FINGERDOWN) input->fingerDown(id, p);
+                else if (e.type == SDL_FINGERMOTION) input->fingerMove(id, p);
+                else input->fingerUp(id, p);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!impl_->pad) impl_->pad = SDL_GameControllerOpen(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (impl_->pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(impl_->pad)) == e.cdevice.which) {
+                    SDL_GameControllerClose(impl_->pad);
+                    impl_->pad = nullptr;
+                    if (input) input->gamepadStick(0, 0), input->gamepadSouth(false);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (input && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) input->gamepadSouth(e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (input && impl_->pad &&
+                    (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY))
+                    input->gamepadStick(stickValue(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                                        -stickValue(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTY)));
+                break;
+            default: break;
+        }
+    }
+    if (impl_->window && (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        impl_->hidden = true;
+    out.hidden = impl_->hidden;
+    return out;
+}
+
+bool Window::waitUntilVisible(InputSystem* input) {
+    while (impl_->hidden) {
+        if (!SDL_WaitEvent(nullptr)) return true;  // the queue broke: carry on rather than hang
+        if (pollEvents(input).quit) return false;
+    }
+    return true;
+}
+
+void Window::swap() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+void Window::toggleFullscreen() {
+    if (!impl_->window) return;
+    bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Vec2 Window::size() const {
+    if (!impl_->window) return {};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::framebufferSize() const {
+    if (!impl_->window) return {};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string Window::glDescription() const {
+    if (!impl_->context) return "none";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return "unknown";
+    auto text = [&](unsigned name) {
+        const unsigned char* s = getString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(0x1F01 /* GL_RENDERER */) + " / " + text(0x1F02 /* GL_VERSION */);
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// The game's window and its GL context: a resizable, high-DPI aware SDL window with a GL 3.3 core
+// context (or GL ES 3.0, as on a phone), and the events of the platform turned into the engine's input.
+// The desktop loop owns one; the GL renderer draws into its context and tests open one offscreen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/math/Math.h"
+
+namespace engine {
+
+class InputSystem;
+
+struct WindowConfig {
+    std::string title = "torus-arena";
+    int width = 1280;   // [px] initial size in window points, > 0
+    int height = 720;   // [px] initial size in window points, > 0
+    bool gles = false;  // an OpenGL ES 3.0 context instead of desktop GL 3.3 core
+    bool vsync = true;
+};
+
+// What one pump of the event queue found.
+struct WindowEvents {
+    bool quit = false;     // the window was closed or the system asked the game to end
+    bool hidden = false;   // minimised, hidden or sent to the background: stop the frames
+    bool resized = false;  // the window or its framebuffer changed size
+};
+
+class Window {
+public:
+    Window();
+    ~Window();  // closes
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Starts SDL video, opens the window and makes its context current. False, with the reason, when
+    // there is no display or the context cannot be made; nothing stays open then.
+    bool open(const WindowConfig& config, std::string& error);
+    void close();
+    bool isOpen() const;
+    bool gles() const;
+    // The renderer's GL function lookup for the current context.
+    static void* glProcAddress(const char* name);
+
+    // Hands every queued event to the input (may be nullptr) and reports what happened to the window.
+    WindowEvents pollEvents(InputSystem* input);
+    // Sleeps in the event queue until the window is visible again; false when the game should quit.
+    bool waitUntilVisible(InputSystem* input);
+    void swap();
+    void toggleFullscreen();
+
+    Vec2 size() const;             // [px] window points, what input events use
+    Vec2 framebufferSize() const;  // [px] of the drawable (larger than size() on high-DPI screens)
+    std::string glDescription() const;  // "<renderer> / <version>" of the context, for the log
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

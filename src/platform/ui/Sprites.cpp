@@ -1,0 +1,138 @@
+#include "platform/ui/Sprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Sprite shapes are laid out on a unit square (0,0 bottom-left, 1,1 top-right) mapped onto the icon square.
+struct Square {
+    Vec2 origin;
+    float side;
+    Vec2 at(float u, float v) const { return {origin.x + u * side, origin.y + v * side}; }
+    float len(float f) const { return f * side; }
+    PixelRect rect(float u0, float v0, float u1, float v1) const {
+        return {origin.x + u0 * side, origin.y + v0 * side, (u1 - u0) * side, (v1 - v0) * side};
+    }
+};
+
+void coin(const Square& s, Color t, ShapeSink& out) {
+    out.fillCircle(s.at(0.5f, 0.5f), s.len(0.48f), mul(t, {0.80f, 0.55f, 0.08f, 1}));
+    out.fillCircle(s.at(0.5f, 0.5f), s.len(0.40f), mul(t, {1.00f, 0.82f, 0.20f, 1}));
+    out.fillRing(s.at(0.5f, 0.5f), s.len(0.33f), s.len(0.29f), mul(t, {0.85f, 0.62f, 0.10f, 1}));
+    // A raised bar in the middle, the way coin icons read at small sizes.
+    out.fillRect(s.rect(0.45f, 0.30f, 0.55f, 0.70f), mul(t, {0.85f, 0.62f, 0.10f, 1}), s.len(0.03f));
+    out.fillCircle(s.at(0.36f, 0.64f), s.len(0.06f), mul(t, {1, 0.95f, 0.70f, 1}));
+}
+
+void bomb(const Square& s, Color t, ShapeSink& out) {
+    out.line(s.at(0.62f, 0.70f), s.at(0.74f, 0.84f), s.len(0.06f), mul(t, {0.55f, 0.38f, 0.20f, 1}));
+    out.fillRect(s.rect(0.52f, 0.62f, 0.68f, 0.76f), mul(t, {0.30f, 0.30f, 0.34f, 1}), s.len(0.02f));
+    out.fillCircle(s.at(0.45f, 0.40f), s.len(0.36f), mul(t, {0.14f, 0.14f, 0.17f, 1}));
+    out.fillCircle(s.at(0.34f, 0.52f), s.len(0.08f), mul(t, {0.45f, 0.45f, 0.52f, 1}));
+    // The spark.
+    const Vec2 c = s.at(0.78f, 0.88f);
+    for (int k = 0; k < 4; ++k) {
+        const float a = static_cast<float>(k) * 0.785398f;
+        const Vec2 d{std::cos(a) * s.len(0.10f), std::sin(a) * s.len(0.10f)};
+        out.line(c - d, c + d, s.len(0.035f), mul(t, {1.0f, 0.62f, 0.10f, 1}));
+    }
+    out.fillCircle(c, s.len(0.045f), mul(t, {1.0f, 0.95f, 0.55f, 1}));
+}
+
+void torus(const Square& s, Color t, ShapeSink& out) {
+    out.fillRing(s.at(0.5f, 0.5f), s.len(0.47f), s.len(0.22f), mul(t, {0.25f, 0.70f, 1.0f, 1}));
+    out.fillRing(s.at(0.5f, 0.5f), s.len(0.40f), s.len(0.30f), mul(t, {0.55f, 0.88f, 1.0f, 1}));
+}
+
+void pause(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.20f, 0.12f, 0.40f, 0.88f), t, s.len(0.04f));
+    out.fillRect(s.rect(0.60f, 0.12f, 0.80f, 0.88f), t, s.len(0.04f));
+}
+
+void play(const Square& s, Color t, ShapeSink& out) {
+    const Vec2 tri[3] = {s.at(0.22f, 0.10f), s.at(0.88f, 0.50f), s.at(0.22f, 0.90f)};
+    out.fillConvex(tri, 3, t);
+}
+
+void heart(const Square& s, Color t, ShapeSink& out) {
+    const Color red = mul(t, {0.92f, 0.16f, 0.22f, 1});
+    out.fillCircle(s.at(0.30f, 0.64f), s.len(0.22f), red);
+    out.fillCircle(s.at(0.70f, 0.64f), s.len(0.22f), red);
+    // The lower point: tangent to both lobes, so the outline has no notch.
+    const Vec2 body[4] = {s.at(0.5f, 0.06f), s.at(0.092f, 0.55f), s.at(0.5f, 0.64f), s.at(0.908f, 0.55f)};
+    out.fillConvex(body, 4, red);
+    out.fillCircle(s.at(0.26f, 0.70f), s.len(0.06f), mul(t, {1, 0.65f, 0.65f, 1}));
+}
+
+void firstAid(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.04f, 0.10f, 0.96f, 0.90f), mul(t, {0.96f, 0.96f, 0.96f, 1}), s.len(0.12f));
+    const Color red = mul(t, {0.88f, 0.12f, 0.16f, 1});
+    out.fillRect(s.rect(0.40f, 0.24f, 0.60f, 0.76f), red);
+    out.fillRect(s.rect(0.24f, 0.40f, 0.76f, 0.60f), red);
+}
+
+void circle(const Square& s, Color t, ShapeSink& out) { out.fillCircle(s.at(0.5f, 0.5f), s.len(0.5f), t); }
+
+void star(const Square& s, Color t, ShapeSink& out) {
+    const Color gold = mul(t, {1.0f, 0.80f, 0.15f, 1});
+    const Vec2 c = s.at(0.5f, 0.47f);
+    Vec2 inner[5];
+    for (int k = 0; k < 5; ++k) {
+        const float a = 1.5707963f + 3.1415926f + static_cast<float>(k) * 1.2566371f;
+        inner[k] = {c.x + std::cos(a) * s.len(0.19f), c.y + std::sin(a) * s.len(0.19f)};
+    }
+    out.fillConvex(inner, 5, gold);
+    for (int k = 0; k < 5; ++k) {
+        const float a = 1.5707963f + static_cast<float>(k) * 1.2566371f;
+        const Vec2 tip{c.x + std::cos(a) * s.len(0.48f), c.y + std::sin(a) * s.len(0.48f)};
+        // The two inner corners next to this tip are the ones half a step either side of it.
+        const Vec2 spike[3] = {tip, inner[(k + 2) % 5], inner[(k + 3) % 5]};
+        out.fillConvex(spike, 3, gold);
+    }
+}
+
+void cross(const Square& s, Color t, ShapeSink& out) {
+    out.line(s.at(0.18f, 0.18f), s.at(0.82f, 0.82f), s.len(0.16f), t);
+    out.line(s.at(0.18f, 0.82f), s.at(0.82f, 0.18f), s.len(0.16f), t);
+}
+
+using SpriteFn = void (*)(const Square&, Color, ShapeSink&);
+struct Entry {
+    std::string_view name;
+    SpriteFn draw;
+};
+constexpr Entry kSprites[] = {
+    {"coin", coin},         {"bomb", bomb},         {"torus", torus},      {"pause", pause},
+    {"play", play},         {"heart", heart},       {"firstaid", firstAid}, {"first_aid", firstAid},
+    {"medkit", firstAid},   {"circle", circle},     {"star", star},        {"close", cross},
+};
+
+const Entry* find(std::string_view name) {
+    for (const Entry& e : kSprites)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+bool isSprite(std::string_view name) { return name.empty() || find(name) != nullptr; }
+
+bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSink& sink) {
+    if (name.empty()) {
+        sink.fillRect(box, tint);
+        return true;
+    }
+    const Entry* e = find(name);
+    if (!e) return false;
+    const float side = std::min(box.width, box.height);
+    if (side <= 0) return true;
+    const Square s{{box.x + (box.width - side) * 0.5f, box.y + (box.height - side) * 0.5f}, side};
+    e->draw(s, tint, sink);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,468 @@
+#include "platform/ui/UiRenderer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include <imgui_internal.h>
+
+#include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FontGlyphs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ShadowEffect.h"
+#include "platform/ui/Sprites.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiDrawGl.h"
+#include "platform/ui/UiRect.h"
+
+namespace engine {
+namespace {
+
+static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t), "UI indices are uploaded as 16-bit");
+static_assert(sizeof(ImDrawVert) == sizeof(UiVertex) && offsetof(ImDrawVert, pos) == offsetof(UiVertex, x) &&
+                  offsetof(ImDrawVert, uv) == offsetof(UiVertex, u) && offsetof(ImDrawVert, col) == offsetof(UiVertex, rgba),
+              "UI vertices are uploaded straight from the draw list");
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kFontJapanese = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+
+// [px] glyph height the atlas is rasterised at; texts of other sizes scale it. 48 keeps 36-72 px texts
+// crisp on a 1080p window while the atlas of a few hundred glyphs stays within 1024x1024 (limit 16..128).
+constexpr float kGlyphBakePixels = 48.0f;
+// Texts whose strings were seen are remembered for the glyph check; past this many the memory starts over.
+constexpr size_t kMaxRememberedTexts = 4096;
+// Colour multipliers of a button's graphic, as mainstream engines tint by default.
+constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ImU32 packColor(Color c) {
+    const auto byte = [](float v) { return static_cast<ImU32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+std::vector<unsigned char> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where an element lands: a scale about a point and then the flip into the draw list's top-left space.
+// Reference pixels with a bottom-left origin go in; every sprite shape and text goes through it.
+struct Placement {
+    Vec2 scale{1, 1};
+    Vec2 offset{0, 0};
+    Vec2 apply(Vec2 p) const { return {p.x * scale.x + offset.x, p.y * scale.y + offset.y}; }
+    // This placement followed by a scale about pivot (in the untransformed space).
+    Placement scaledAbout(Vec2 pivot, Vec2 s) const {
+        Placement out;
+        out.scale = {scale.x * s.x, scale.y * s.y};
+        const Vec2 moved{pivot.x - pivot.x * s.x, pivot.y - pivot.y * s.y};
+        out.offset = apply(moved);
+        return out;
+    }
+    float uniform() const { return (std::fabs(scale.x) + std::fabs(scale.y)) * 0.5f; }
+};
+
+ImVec2 toList(Vec2 p) { return {p.x, kUiReferenceHeight - p.y}; }
+
+// Sprite shapes into the draw list. With a flat colour set every shape takes it (shadows).
+class ListPainter final : public ShapeSink {
+public:
+    ImDrawList* list = nullptr;
+    Placement place;
+    bool flat = false;
+    Color flatColor;
+
+    void fillRect(const PixelRect& r, Color c, float rounding) override {
+        ImVec2 a = at({r.x, r.y}), b = at({r.x + r.width, r.y + r.height});
+        list->AddRectFilled({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)},
+                            col(c), rounding * place.uniform());
+    }
+    void fillConvex(const Vec2* points, int count, Color c) override {
+        ImVec2 pts[32];
+        count = std::min(count, static_cast<int>(std::size(pts)));
+        float area = 0;
+        for (int k = 0; k < count; ++k) pts[k] = at(points[k]);
+        for (int k = 0; k < count; ++k) {
+            const ImVec2 p = pts[k], q = pts[(k + 1) % count];
+            area += p.x * q.y - q.x * p.y;
+        }
+        // The anti-aliased fringe goes outwards only for one winding.
+        if (area < 0) std::reverse(pts, pts + count);
+        list->AddConvexPolyFilled(pts, count, col(c));
+    }
+    void fillCircle(Vec2 center, float radius, Color c) override {
+        list->AddCircleFilled(at(center), radius * place.uniform(), col(c), 0);
+    }
+    void fillRing(Vec2 center, float outer, float inner, Color c) override {
+        const float s = place.uniform();
+        list->AddCircle(at(center), (outer + inner) * 0.5f * s, col(c), 0, (outer - inner) * s);
+    }
+    void line(Vec2 a, Vec2 b, float thickness, Color c) override {
+        list->AddLine(at(a), at(b), col(c), thickness * place.uniform());
+    }
+
+private:
+    ImVec2 at(Vec2 p) const { return toList(place.apply(p)); }
+    ImU32 col(Color c) const { return packColor(flat ? flatColor : c); }
+};
+
+}  // namespace
+
+struct UiRenderer::Impl {
+    UiGl gl;
+    std::string assetsDir;
+    bool ready = false;
+    int drawCalls = 0;
+    int rebuilds = 0;
+
+    // Fonts: file bytes stay here, the atlas only borrows them.
+    std::vector<unsigned char> regularData, boldData, japaneseData;
+    GlyphSet glyphs;
+    std::vector<ImWchar> ranges;
+    ImFontAtlas atlas;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    int glyphCount = 0;
+    bool atlasStale = false;
+
+    ImDrawListSharedData shared;
+    ImDrawList list{&shared};
+    ListPainter painter;
+    std::vector<UiDrawCommand> commands;
+    std::vector<std::pair<Canvas*, int>> canvases;
+    std::vector<std::pair<const char*, const char*>> lines;
+    std::unordered_map<const Text*, std::string> seenTexts;
+    const Scene* seenScene = nullptr;
+    std::vector<std::string> warnedSprites;
+    Button* pressed = nullptr;
+
+    bool buildAtlas();
+    ImFont* addFace(std::vector<unsigned char>& data, const char* name, bool merge, unsigned builderFlags);
+    void buildList(Scene& scene);
+    void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
+    void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
+    void drawText(const Text& text, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
+    void drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color, Vec2 shift);
+    void noteText(const Text& text);
+};
+
+ImFont* UiRenderer::Impl::addFace(std::vector<unsigned char>& data, const char* name, bool merge, unsigned builderFlags) {
+    if (data.empty()) return nullptr;
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.MergeMode = merge;
+    cfg.FontBuilderFlags = builderFlags;
+    cfg.OversampleH = cfg.OversampleV = 1;
+    ImFormatString(cfg.Name, IM_ARRAYSIZE(cfg.Name), "%s", name);
+    return atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg, ranges.data());
+}
+
+bool UiRenderer::Impl::buildAtlas() {
+    atlas.Clear();
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
+    {
+        const std::vector<uint16_t> r = glyphs.ranges();
+        ranges.assign(r.begin(), r.end());
+    }
+    // Latin and Arabic come from DejaVu; the Japanese font only fills in what DejaVu lacks, since a merged
+    // face never replaces a glyph an earlier one has.
+    regular = addFace(regularData, "DejaVu Sans", false, 0);
+    if (regular) addFace(japaneseData, "IPAex Gothic", true, 0);
+    bold = addFace(boldData, "DejaVu Sans Bold", false, 0);
+    if (bold) addFace(japaneseData, "IPAex Gothic (bold)", true, ImGuiFreeTypeBuilderFlags_Bold);
+    if (!regular) regular = atlas.AddFontDefault();
+    if (!bold) bold = regular;
+    if (!atlas.Build()) {
+        log::error("UI fonts: the atlas does not build");
+        return false;
+    }
+    unsigned char* texels = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsAlpha8(&texels, &w, &h);
+    if (!gl.uploadCoverage(texels, w, h)) return false;
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+    atlas.ClearTexData();  // the GL texture has it now
+
+    // The font adds a tab of its own (a copy of the space); only the characters asked for count.
+    const auto baked = [](const ImFont* f) {
+        return static_cast<int>(std::count_if(f->Glyphs.begin(), f->Glyphs.end(),
+                                               [](const ImFontGlyph& g) { return g.Codepoint != '\t'; }));
+    };
+    glyphCount = baked(regular) + (bold != regular ? baked(bold) : 0);
+    shared.TexUvWhitePixel = atlas.TexUvWhitePixel;
+    shared.TexUvLines = atlas.TexUvLines;
+    shared.Font = regular;
+    shared.FontSize = regular->FontSize;
+    shared.CurveTessellationTol = 1.25f;
+    shared.SetCircleTessellationMaxError(0.30f);
+    shared.ClipRectFullscreen = ImVec4(0, 0, kUiReferenceWidth, kUiReferenceHeight);
+    shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
+                          ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    atlasStale = false;
+    return true;
+}
+
+void UiRenderer::Impl::noteText(const Text& text) {
+    auto it = seenTexts.find(&text);
+    if (it != seenTexts.end() && it->second == text.text) return;
+    if (seenTexts.size() >= kMaxRememberedTexts) seenTexts.clear();
+    seenTexts[&text] = text.text;
+    if (!glyphs.containsAll(text.text) && glyphs.addText(text.text)) atlasStale = true;
+}
+
+void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint,
+                                 const ShadowEffect* shadow) {
+    const Color color = mul(image.color, tint);
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (color.a <= 0 || fill <= 0 || r.width <= 0 || r.height <= 0) return;
+    const bool known = isSprite(image.sprite);
+    if (!known && std::find(warnedSprites.begin(), warnedSprites.end(), image.sprite) == warnedSprites.end()) {
+        warnedSprites.push_back(image.sprite);  // once per name, not once per frame
+        log::warning("UI: no sprite named \"" + image.sprite + "\"; drawn as a plain rectangle");
+    }
+    const std::string_view sprite = known ? std::string_view(image.sprite) : std::string_view();
+    // Partly filled: a plain rect just gets narrower, a sprite is cut by a clip rect.
+    PixelRect box = r;
+    const bool clipped = fill < 1.0f && !sprite.empty();
+    if (fill < 1.0f && sprite.empty()) box.width *= fill;
+    auto paint = [&](const Placement& at, bool flat, Color c) {
+        painter.place = at;
+        painter.flat = flat;
+        painter.flatColor = c;
+        if (clipped) {
+            const ImVec2 a = toList(at.apply({r.x, r.y})), b = toList(at.apply({r.x + r.width * fill, r.y + r.height}));
+            list.PushClipRect({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, true);
+        }
+        drawSprite(sprite, box, c, painter);
+        if (clipped) list.PopClipRect();
+    };
+    if (shadow) {
+        Color sc = shadow->color;
+        sc.a *= color.a;
+        Placement shifted = place;
+        shifted.offset = shifted.offset + Vec2{shadow->distance.x * place.scale.x, shadow->distance.y * place.scale.y};
+        if (sc.a > 0) paint(shifted, true, sc);
+    }
+    paint(place, false, color);
+}
+
+void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color,
+                                     Vec2 shift) {
+    const float lineHeight = size;
+    const float top = kUiReferenceHeight - (box.y + box.height);  // in the draw list's y-down space
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    float y = top + (box.height - blockHeight) * 0.5f + shift.y;
+    const TextAlignment align = text.align();
+    for (const auto& [begin, end] : lines) {
+        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+        float x = box.x;
+        if (align == TextAlignment::Center) x = box.x + (box.width - width) * 0.5f;
+        if (align == TextAlignment::Right) x = box.x + box.width - width;
+        list.AddText(font, size, {x + shift.x, y}, color, begin, end);
+        y += lineHeight;
+    }
+}
+
+void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Placement& place, Color tint,
+                                const ShadowEffect* shadow) {
+    noteText(text);
+    const Color color = mul(text.color, tint);
+    if (color.a <= 0 || text.text.empty() || text.fontSize <= 0) return;
+    ImFont* font = text.bold ? bold : regular;
+    // The rect as placed (scaled about its pivot), in bottom-left reference pixels.
+    const Vec2 a = place.apply({r.x, r.y}), b = place.apply({r.x + r.width, r.y + r.height});
+    const PixelRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    const float size = static_cast<float>(text.fontSize) * std::fabs(place.scale.y);
+    if (size <= 0.5f) return;
+
+    // Lines: the text's own breaks, then word wrap at the rect's width (a word longer than the line is cut).
+    lines.clear();
+    const char* s = text.text.data();
+    const char* const end = s + text.text.size();
+    const float wrapScale = size / font->FontSize;
+    while (s <= end) {
+        const char* paragraphEnd = std::find(s, end, '\n');
+        const char* p = s;
+        if (p == paragraphEnd) lines.emplace_back(p, p);
+        while (p < paragraphEnd) {
+            const char* cut = box.width > 0 ? font->CalcWordWrapPositionA(wrapScale, p, paragraphEnd, box.width) : paragraphEnd;
+            if (cut <= p) {  // not even one character fits: take one anyway so the loop moves on
+                size_t i = static_cast<size_t>(p - text.text.data());
+                uint32_t cp = 0;
+                nextCodepoint(text.text, i, cp);
+                cut = text.text.data() + i;
+            }
+            const char* lineEnd = cut;
+            while (lineEnd > p && (lineEnd[-1] == ' ' || lineEnd[-1] == '\r')) --lineEnd;
+            lines.emplace_back(p, lineEnd);
+            p = cut;
+            while (p < paragraphEnd && *p == ' ') ++p;
+        }
+        if (paragraphEnd == end) break;
+        s = paragraphEnd + 1;
+    }
+
+    if (shadow) {
+        Color sc = shadow->color;
+        sc.a *= color.a;
+        if (packColor(sc) & IM_COL32_A_MASK) {
+            const Vec2 d{shadow->distance.x * place.scale.x, shadow->distance.y * place.scale.y};
+            drawTextLines(text, font, size, box, packColor(sc), {d.x, -d.y});
+        }
+    }
+    drawTextLines(text, font, size, box, packColor(color), {0, 0});
+}
+
+void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPlace, bool canvasRoot) {
+    if (!object.activeInHierarchy()) return;
+    if (!canvasRoot && object.getComponent<Canvas>()) return;  // a nested canvas draws in its own turn
+    const UiRect* ui = object.getComponent<UiRect>();
+    Placement place = parentPlace;
+    PixelRect r = referenceScreenRect();
+    if (ui && !canvasRoot) {
+        r = ui->rect();
+        const Vec3 s = object.transform().localScale();
+        if (s.x != 1.0f || s.y != 1.0f)
+            place = parentPlace.scaledAbout({r.x + ui->pivot.x * r.width, r.y + ui->pivot.y * r.height}, {s.x, s.y});
+    }
+    if (ui || canvasRoot) {
+        const Image* image = object.getComponent<Image>();
+        const Text* text = object.getComponent<Text>();
+        const ShadowEffect* shadow = object.getComponent<ShadowEffect>();
+        if (shadow && !shadow->enabled()) shadow = nullptr;
+        Color tint{1, 1, 1, 1};
+        if (const Button* button = object.getComponent<Button>(); button && button->enabled()) {
+            if (!button->interactable) tint = kDisabledTint;
+            else if (button == pressed) tint = kPressedTint;
+        }
+        const bool imageShown = image && image->enabled();
+        // The button tints its own graphic: the image, or the text when there is no image.
+        if (imageShown) drawImage(*image, r, place, tint, shadow);
+        if (text && text->enabled()) drawText(*text, r, place, imageShown ? Color{1, 1, 1, 1} : tint, imageShown ? nullptr : shadow);
+    }
+    for (GameObject* child : object.children()) drawObject(*child, place, false);
+}
+
+void UiRenderer::Impl::buildList(Scene& scene) {
+    painter.list = &list;
+    list._ResetForNewFrame();
+    list.PushClipRectFullScreen();
+    list.PushTextureID(atlas.TexID);
+
+    canvases.clear();
+    int order = 0;
+    auto collect = [&](auto&& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy()) return;
+        if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) canvases.emplace_back(c, order++);
+        for (GameObject* child : o.children()) self(self, *child);
+    };
+    for (GameObject* root : scene.roots()) collect(collect, *root);
+    std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+        return a.first->sortOrder != b.first->sortOrder ? a.first->sortOrder < b.first->sortOrder : a.second < b.second;
+    });
+    for (const auto& [canvas, index] : canvases) drawObject(canvas->gameObject(), Placement{}, true);
+    list._PopUnusedDrawCmd();
+}
+
+UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
+UiRenderer::~UiRenderer() = default;
+
+bool UiRenderer::init(bool gles, const std::string& assetsDir) {
+    shutdown();
+    Impl& m = *impl_;
+    if (!m.gl.init(gles)) return false;
+    m.assetsDir = assetsDir;
+    m.glyphs = GlyphSet();
+    const int texts = collectShippedTexts(assetsDir, m.glyphs);
+    m.regularData = readFile(kFontRegular);
+    m.boldData = readFile(kFontBold);
+    m.japaneseData = readFile(kFontJapanese);
+    if (m.regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
+    if (m.boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
+    if (m.japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
+    if (!m.buildAtlas()) {
+        m.gl.shutdown();
+        return false;
+    }
+    m.rebuilds = 0;
+    m.ready = true;
+    log::info("UI: font atlas of " + std::to_string(m.glyphCount) + " glyphs (" + std::to_string(m.glyphs.size()) +
+              " characters from " + std::to_string(texts) + " shipped texts), " + std::to_string(m.atlas.TexWidth) + "x" +
+              std::to_string(m.atlas.TexHeight));
+    return true;
+}
+
+void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
+    Impl& m = *impl_;
+    m.drawCalls = 0;
+    if (!m.ready || framebufferSize.x <= 0 || framebufferSize.y <= 0) return;
+    if (m.seenScene != &scene) {
+        m.seenTexts.clear();
+        m.seenScene = &scene;
+    }
+    auto* input = scene.engine().findSystem<InputSystem>();
+    m.pressed = input ? input->pressedButton() : nullptr;
+    m.buildList(scene);
+    if (m.atlasStale) {
+        // A text showed a character the atlas lacks: rebuild and lay the frame out again with it.
+        if (!m.buildAtlas()) {
+            m.ready = false;
+            return;
+        }
+        ++m.rebuilds;
+        log::info("UI: font atlas rebuilt with " + std::to_string(m.glyphCount) + " glyphs");
+        m.buildList(scene);
+    }
+
+    m.commands.clear();
+    for (const ImDrawCmd& c : m.list.CmdBuffer) {
+        if (c.UserCallback || c.ElemCount == 0) continue;
+        m.commands.push_back({c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w, c.IdxOffset, c.ElemCount, c.VtxOffset});
+    }
+    UiDrawFrame frame;
+    frame.vertices = reinterpret_cast<const UiVertex*>(m.list.VtxBuffer.Data);
+    frame.vertexCount = m.list.VtxBuffer.Size;
+    frame.indices = m.list.IdxBuffer.Data;
+    frame.indexCount = m.list.IdxBuffer.Size;
+    frame.commands = m.commands.data();
+    frame.commandCount = static_cast<int>(m.commands.size());
+    m.drawCalls = m.gl.draw(frame, {kUiReferenceWidth, kUiReferenceHeight}, framebufferSize);
+}
+
+void UiRenderer::shutdown() {
+    Impl& m = *impl_;
+    m.gl.shutdown();
+    m.ready = false;
+    m.drawCalls = 0;
+}
+
+bool UiRenderer::ready() const { return impl_->ready; }
+int UiRenderer::drawCalls() const { return impl_->drawCalls; }
+int UiRenderer::atlasGlyphCount() const { return impl_->glyphCount; }
+int UiRenderer::atlasWidth() const { return impl_->atlas.TexWidth; }
+int UiRenderer::atlasHeight() const { return impl_->atlas.TexHeight; }
+int UiRenderer::atlasRebuilds() const { return impl_->rebuilds; }
+bool UiRenderer::hasGlyph(uint32_t codepoint, bool bold) const {
+    const ImFont* font = bold ? impl_->bold : impl_->regular;
+    return impl_->ready && font && codepoint <= kMaxAtlasCodepoint &&
+           font->FindGlyphNoFallback(static_cast<ImWchar>(codepoint)) != nullptr;
+}
+
+}  // namespace engine

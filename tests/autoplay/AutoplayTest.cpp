@@ -1,0 +1,76 @@
+// The autoplay player through the real binary and the shipped data: a long run on the first arena is
+// played from the start control to a death and a restart, every figure of the summary line counted
+// from what the game itself recorded; without the autoplay nobody starts a run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+};
+
+GameRun runGame(const std::string& args) {
+    const std::string cmd = std::string(TA_BINARY) + " " + args + " 2>/dev/null";
+    GameRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// The number after "key": in the summary line, or NaN with a test failure.
+double figure(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9.eE+-]+)"))) {
+        ADD_FAILURE() << "no " << key << " in " << line;
+        return std::nan("");
+    }
+    return std::stod(m[1]);
+}
+
+TEST(Autoplay, PlaysALongRunToADeathAndARestart) {
+    testing_support::TempDir dir;
+    const GameRun r = runGame("--headless --scene 0 --seconds 600 --seed 1 --autoplay --data-dir " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_GT(figure(r.out, "kills"), 0) << r.out;
+    EXPECT_GE(figure(r.out, "deaths"), 1) << r.out;
+    EXPECT_GE(figure(r.out, "runs"), figure(r.out, "deaths") + 1) << "after a death the restart starts another run";
+    EXPECT_GT(figure(r.out, "high_score"), 0) << "a death saves the run's score as the high score";
+    EXPECT_GE(figure(r.out, "attackers_max"), 1) << "cubes reached the ball at some point";
+    EXPECT_LE(figure(r.out, "kills"), figure(r.out, "cubes_created"));
+    const double health = figure(r.out, "player_health");
+    EXPECT_GT(health, 0) << "the run in progress at the end is alive";
+
+    // The same seed plays the same game.
+    testing_support::TempDir again;
+    const GameRun twin = runGame("--headless --scene 0 --seconds 600 --seed 1 --autoplay --data-dir " + again.path());
+    const std::regex wall("\"real_seconds\":[0-9.eE+-]+");
+    EXPECT_EQ(std::regex_replace(twin.out, wall, ""), std::regex_replace(r.out, wall, ""));
+}
+
+TEST(Autoplay, WithoutItNobodyPressesStartAndTheArenaWaits) {
+    testing_support::TempDir dir;
+    const GameRun r = runGame("--headless --scene 0 --seconds 60 --seed 1 --data-dir " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(figure(r.out, "runs"), 0) << r.out;
+    EXPECT_EQ(figure(r.out, "cubes_created"), 0) << r.out;
+    EXPECT_EQ(figure(r.out, "kills"), 0) << r.out;
+    EXPECT_EQ(figure(r.out, "deaths"), 0) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The first arena with cubes in it: the shipped scene 0 loaded, its first frame run and the start panel
+// put away (as a run start does), with helpers that bring cubes of a chosen wave level onto the floor,
+// tap them at their screen position, and touch the player's ball with them through real contacts.
+// The tests of this folder derive from CubeFixture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "enemies/DifficultyController.h"
+#include "enemies/EnemyController.h"
+#include "enemies/EnemyDamage.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/physics/RollingBody.h"
+#include "player/HealthController.h"
+#include "player/PlayerStats.h"
+#include "support/GameFixture.h"
+
+namespace enemytest {
+
+class CubeFixture : public testsupport::GameFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loadScene(0));
+        runFrames(1);
+        gf = game::Gf::master.get();
+        gf2 = game::Gf2::master.get();
+        ASSERT_TRUE(gf && gf2);
+        dc = gf->difficultyController.get();
+        stats = gf->playerStats.get();
+        health = gf->healthController.get();
+        ASSERT_TRUE(dc && stats && health);
+        player = gf2->Player.get();
+        ASSERT_TRUE(player);
+        // The start panel covers the screen until a run starts; taps on cubes need it gone.
+        if (engine::GameObject* start = scene().find("Hud/Start")) start->setActive(false);
+    }
+
+    // A cube of the waves at a floor position, set up (its first frame run) at the given wave level.
+    game::EnemyController* spawnCube(engine::Vec3 at, int32_t round, engine::TemplateRef tpl = {}) {
+        dc->Round = round;
+        engine::GameObject* o = scene().instantiate(tpl ? tpl : gf->SpownEnemy, at, engine::Quat{});
+        if (!o) {
+            ADD_FAILURE() << "no cube";
+            return nullptr;
+        }
+        engine::Ref<game::EnemyController> cube = o->getComponent<game::EnemyController>();
+        runFrames(1);
+        if (!cube) ADD_FAILURE() << "the cube went away during its set-up";
+        return cube.get();
+    }
+
+    // Taps the screen where the cube's body is, as a finger would: down one frame, up the next.
+    void tapCube(const game::EnemyController& cube) {
+        engine::Vec2 screen;
+        const engine::Vec3 body = cube.transform().position() + engine::Vec3{0, 0.5f, 0};
+        ASSERT_TRUE(input().worldToScreen(scene(), body, screen)) << "the cube is off screen";
+        ASSERT_EQ(input().uiElementAt(scene(), screen), nullptr) << "the interface covers the cube";
+        const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
+        input().fingerDown(0, window);
+        runFrames(1);
+        input().fingerUp(0, window);
+        runFrames(1);
+    }
+
+    // Walks the cube's agent onto the ball, so that the physics reports the touch.
+    void putOnPlayer(game::EnemyController& cube) {
+        const engine::Vec3 p = player->transform().position();
+        ASSERT_TRUE(cube.Nav->warp({p.x, 0, p.z}));
+    }
+
+    engine::TemplateRef templateNamed(const char* name) {
+        std::string error;
+        engine::TemplateRef t{engine().assets().findTemplate(name, error)};
+        if (!t) ADD_FAILURE() << name << ": " << error;
+        return t;
+    }
+
+    game::Gf* gf = nullptr;
+    game::Gf2* gf2 = nullptr;
+    game::DifficultyController* dc = nullptr;
+    game::PlayerStats* stats = nullptr;
+    game::HealthController* health = nullptr;
+    engine::GameObject* player = nullptr;
+};
+
+}  // namespace enemytest

@@ -1,0 +1,87 @@
+// Drives the shipped first arena the way a player does: taps on the start, restart and layout buttons at
+// their screen positions, real frames, and a death brought about by the health check itself.
+// The flow tests derive from it; each test starts with a fresh engine and an empty store.
+#pragma once
+
+#include <string_view>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "enemies/DifficultyController.h"
+#include "flow/DeathController.h"
+#include "flow/LanguageController.h"
+#include "flow/StatisticsCounter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+#include "player/HealthController.h"
+#include "player/PlayerStats.h"
+#include "support/GameFixture.h"
+
+namespace flowtest {
+
+inline constexpr int kFirstArena = 0;
+
+class FlowFixture : public testsupport::GameFixture {
+protected:
+    game::DeathController& death() { return *game::Gf::master->deathController; }
+    game::HealthController& health() { return *game::Gf::master->healthController; }
+    game::StatisticsCounter& statistics() { return *game::Gf::master->statisticsCounter; }
+    game::PlayerStats& playerStats() { return *game::Gf::master->playerStats; }
+    game::DifficultyController& difficulty() { return *game::Gf::master->difficultyController; }
+    game::LanguageController& language() { return *game::Gf2::master->languageController; }
+
+    // Loads the first arena and runs its first frames.
+    void loadArena() {
+        ASSERT_TRUE(loadScene(kFirstArena));
+        runFrames(2);
+        ASSERT_TRUE(game::Gf::master && game::Gf::master->deathController && game::Gf::master->healthController &&
+                    game::Gf::master->statisticsCounter);
+    }
+
+    // A finger down and up at the middle of a UI element, one frame each.
+    void tapUi(std::string_view path) {
+        engine::GameObject* o = object(path);
+        ASSERT_NE(o, nullptr);
+        ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
+        auto* rect = o->getComponent<engine::UiRect>();
+        ASSERT_NE(rect, nullptr);
+        engine::Vec2 ref = rect->rect().center();
+        engine::Vec2 screen = input().screenSize();
+        engine::Vec2 window{ref.x * screen.x / engine::kUiReferenceWidth,
+                            screen.y - ref.y * screen.y / engine::kUiReferenceHeight};
+        engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
+        int64_t clicks = button ? button->clickCount() : 0;
+        input().fingerDown(1, window);
+        runFrames(1);
+        input().fingerUp(1, window);
+        runFrames(1);
+        // A button that reloads the scene is gone by now; the caller checks the reload.
+        if (button) {
+            ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
+        }
+    }
+
+    void tapStart() { tapUi("Hud/Start/StartButton"); }
+    void tapRestart() {
+        tapUi("Hud/Death/Panel2/RestartButton");
+        runFrames(2);  // the reload happens at the end of the frame; let the new scene's first frames run
+    }
+
+    // The way a cube's contact ends the run: health written, then the health check.
+    void takeDamageTo(float value) {
+        health().Health = value;
+        health().UpdateHealth();
+    }
+
+    bool active(std::string_view path) {
+        engine::GameObject* o = object(path);
+        return o && o->activeSelf();
+    }
+    std::string text(std::string_view path) {
+        auto* t = component<engine::Text>(path);
+        return t ? t->text : std::string();
+    }
+};
+
+}  // namespace flowtest

@@ -1,0 +1,266 @@
+// The 3D picture as a player sees it: small scenes drawn offscreen through the real window, context and
+// renderer, then probed pixel by pixel at the screen positions the camera maths gives; and the real
+// binary writing a screenshot of the shipped arena.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "app/GameSystems.h"
+#include "platform/Engine.h"
+#include "platform/render/BloomVolume.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Projection.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/WorldLabel.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// The camera stands 6 m behind the origin looking along +z; the sun shines down and forward.
+const char* kSceneHead = R"({"objects": [
+  {"id": 1, "name": "Camera", "position": [0, 0, -6],
+   "components": [{"type": "Camera", "fields": {"clearColor": [0.1, 0.1, 0.3, 1], "fieldOfView": 60}}]},
+  {"id": 2, "name": "Sun", "rotation": [40, 20, 0], "components": [{"type": "Light", "fields": {"intensity": 1.0}}]},
+  {"id": 3, "name": "Bloom", "active": false, "components": [{"type": "BloomVolume"}]})";
+
+const char* kMaterials = R"({
+  "red": {"color": [1, 0, 0, 1]},
+  "black": {"color": [0, 0, 0, 1]},
+  "glowGreen": {"color": [0, 0, 0, 1], "emission": [0, 1, 0, 1]},
+  "white": {"color": [1, 1, 1, 1]}
+})";
+
+std::string cube(int id, const std::string& name, Vec3 p, const std::string& material, float size = 1) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  R"(,{"id": %d, "name": "%s", "position": [%g, %g, %g], "scale": [%g, %g, %g],
+   "components": [{"type": "Renderer", "fields": {"mesh": "box", "material": "material:%s"}}]})",
+                  id, name.c_str(), p.x, p.y, p.z, size, size, size, material.c_str());
+    return buf;
+}
+
+class RenderScene : public ::testing::TestWithParam<bool> {
+protected:
+    static constexpr int kWidth = 320, kHeight = 240;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowConfig config;
+        config.width = kWidth, config.height = kHeight, config.gles = GetParam(), config.vsync = false;
+        std::string error;
+        if (!window_.open(config, error)) GTEST_SKIP() << "no " << (config.gles ? "GL ES 3.0" : "GL 3.3 core") << " context: " << error;
+        ASSERT_TRUE(renderer_.init(config.gles, &engine::Window::glProcAddress, error)) << error;
+        renderer_.setFramebufferSize(window_.framebufferSize());
+    }
+    void TearDown() override {
+        if (engine_) engine_->removeSystem(&renderer_);
+        if (window_.isOpen()) renderer_.shutdown();
+        engine_.reset();
+        systems_.reset();
+        window_.close();
+    }
+
+    // Loads a scene made of the head above and these objects, with the renderer in the engine.
+    void load(const std::string& objects) {
+        assets_.write("scenes/build.json", R"({"scenes": ["test"]})");
+        assets_.write("scenes/test.json", std::string(kSceneHead) + objects + "]}");
+        assets_.write("materials.json", kMaterials);
+        engine::EngineConfig config;
+        config.assetsDir = assets_.path();
+        systems_ = std::make_unique<app::GameSystems>();
+        engine_ = std::make_unique<engine::Engine>(config);
+        systems_->attach(*engine_);
+        engine_->addSystem(&renderer_);
+        std::string error;
+        ASSERT_TRUE(engine_->loadSceneNow(0, error)) << error;
+    }
+    engine::Scene& scene() { return *engine_->scene(); }
+    void frame() { engine_->frame(1.0f / 60.0f); }
+
+    void capture() {
+        ASSERT_TRUE(renderer_.readPixels(pixels_, w_, h_));
+        ASSERT_EQ(w_, static_cast<int>(window_.framebufferSize().x));
+    }
+    // A pixel at a screen point (bottom-left origin, as Projection gives it).
+    Rgb at(Vec2 screen) const {
+        int x = std::clamp(static_cast<int>(screen.x), 0, w_ - 1);
+        int y = std::clamp(h_ - 1 - static_cast<int>(screen.y), 0, h_ - 1);
+        const uint8_t* p = &pixels_[static_cast<size_t>((y * w_ + x) * 4)];
+        return {p[0], p[1], p[2]};
+    }
+    Vec2 screenOf(Vec3 world) {
+        Vec2 s;
+        EXPECT_TRUE(engine::worldToScreenPoint(*engine::mainCamera(scene()), world, window_.framebufferSize(), s));
+        return s;
+    }
+    // Adds `count` red cubes in rows in front of the camera, made at run time as spawned cubes are.
+    void addCubes(int count) {
+        std::string error;
+        const engine::Material* red = engine_->assets().findMaterial("red", error);
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject* o = scene().createObject("Cube" + std::to_string(i));
+            o->transform().setLocalPosition({static_cast<float>(i % 10) - 4.5f, static_cast<float>(i / 10) * 0.4f - 2, 8});
+            o->transform().setLocalScale({0.3f, 0.3f, 0.3f});
+            o->addComponent<engine::Renderer>()->material.target = red;
+            scene().activate(*o);
+        }
+    }
+
+    engine::Window window_;
+    engine::GlRenderer renderer_;
+    testing_support::TempDir assets_;
+    std::unique_ptr<app::GameSystems> systems_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<uint8_t> pixels_;
+    int w_ = 0, h_ = 0;
+};
+
+TEST_P(RenderScene, ARedCubeShowsRedWhereTheCameraSeesIt) {
+    load(cube(10, "Red", {1.2f, 0.4f, 0}, "red"));
+    frame();
+    capture();
+    Rgb c = at(screenOf({1.2f, 0.4f, 0}));
+    EXPECT_GT(c.r, 120) << "the lit face of a red cube";
+    EXPECT_LT(c.g, 30);
+    EXPECT_LT(c.b, 30);
+    Rgb sky = at(screenOf({-2.0f, -1.0f, 0}));  // left of and below the cube: the clear colour
+    EXPECT_NEAR(sky.r, 26, 3);
+    EXPECT_NEAR(sky.b, 77, 3);
+    EXPECT_EQ(renderer_.instancesDrawn(), 1);
+}
+
+TEST_P(RenderScene, ABlackMaterialWithEmissionGlowsInItsEmissionColour) {
+    load(cube(10, "Glow", {-1.2f, 0, 0}, "glowGreen") + cube(11, "Dark", {1.2f, 0, 0}, "black"));
+    frame();
+    capture();
+    Rgb glow = at(screenOf({-1.2f, 0, 0}));
+    Rgb dark = at(screenOf({1.2f, 0, 0}));
+    EXPECT_GT(glow.g, 230);
+    EXPECT_LT(glow.r, 30);
+    EXPECT_LT(dark.r + dark.g + dark.b, 30) << "black without emission stays dark";
+}
+
+TEST_P(RenderScene, BloomExistsExactlyWhileTheBloomObjectIsActive) {
+    load(cube(10, "Glow", {0, 0, 0}, "glowGreen", 0.8f));
+    Vec2 centre = screenOf({0, 0, -0.4f});
+    float half = screenOf({0.4f, 0, -0.4f}).x - centre.x;  // the front face's half width in pixels
+    // Green summed over a band a few pixels outside the cube's outline: background unless light bleeds.
+    auto halo = [&] {
+        capture();
+        long sum = 0;
+        for (float dy = -half - 12; dy <= half + 12; dy += 1)
+            for (float dx = -half - 12; dx <= half + 12; dx += 1)
+                if (std::max(std::abs(dx), std::abs(dy)) >= half + 4) sum += at({centre.x + dx, centre.y + dy}).g;
+        return sum;
+    };
+    frame();
+    EXPECT_FALSE(renderer_.bloomUsed());
+    long plain = halo();
+
+    scene().findByName("Bloom")->setActive(true);
+    frame();
+    EXPECT_TRUE(renderer_.bloomUsed());
+    long bloomed = halo();
+    EXPECT_GT(bloomed, plain * 13 / 10) << "green light bleeds past the cube's edge";
+    EXPECT_GT(at(centre).g, 230) << "the cube itself still shows";
+
+    scene().findByName("Bloom")->getComponent<engine::BloomVolume>()->setEnabled(false);
+    frame();
+    EXPECT_FALSE(renderer_.bloomUsed());
+    EXPECT_EQ(halo(), plain);
+}
+
+TEST_P(RenderScene, DrawCallsStayFlatFromTenToAHundredCubes) {
+    load(cube(10, "Glow", {0, 2, 4}, "glowGreen"));
+    scene().findByName("Bloom")->setActive(true);  // the costliest frame: every pass runs
+    addCubes(10);
+    frame();
+    int ten = renderer_.drawCalls();
+    EXPECT_EQ(renderer_.instancesDrawn(), 11);
+    addCubes(90);
+    frame();
+    EXPECT_EQ(renderer_.instancesDrawn(), 101);
+    EXPECT_EQ(renderer_.drawCalls(), ten);
+    EXPECT_LE(renderer_.drawCalls(), 30);
+    capture();
+    Rgb c = at(screenOf({-4.5f, -2, 8}));
+    EXPECT_GT(c.r, 100) << "the first spawned cube is drawn";
+}
+
+TEST_P(RenderScene, LabelsAndBurstsAreDrawnFacingTheCamera) {
+    load(R"(,{"id": 10, "name": "Label", "position": [0, 0, 0],
+        "components": [{"type": "WorldLabel", "fields": {"text": "88", "size": 2.0, "color": [1, 1, 0, 1]}}]},
+      {"id": 11, "name": "Burst", "position": [0, -2, 2],
+        "components": [{"type": "ParticleEffect", "fields": {"count": 12, "lifetime": 1.0, "speed": 1.0}}]})");
+    scene().findByName("Burst")->getComponent<engine::ParticleEffect>()->play();
+    frame();
+    capture();
+    EXPECT_EQ(renderer_.labelGlyphs(), 2);
+    EXPECT_EQ(renderer_.particlesDrawn(), 12);
+    // Somewhere across the label's line a pixel is yellow text.
+    int yellow = 0;
+    Vec2 left = screenOf({-1.2f, 0, 0}), right = screenOf({1.2f, 0, 0});
+    for (float x = left.x; x <= right.x; x += 1)
+        for (float dy = -10; dy <= 10; dy += 2) {
+            Rgb c = at({x, left.y + dy});
+            if (c.r > 200 && c.g > 200 && c.b < 80) ++yellow;
+        }
+    EXPECT_GT(yellow, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderScene, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "GlEs3" : "Gl33Core"; });
+
+TEST(Screenshot, TheBinaryWritesAPngOfTheArenaUnderTheOffscreenDriver) {
+    testing_support::TempDir dir;
+    std::string out = dir.file("shot.png");
+    std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(TA_BINARY) + " --scene 0 --frames 30 --screenshot " + out +
+                      " --data-dir " + dir.file("data") + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string log;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) log.append(buf.data(), n);
+    int status = pclose(p);
+    if (log.find("needs a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << log;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* img = stbi_load(out.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(img, nullptr) << log;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // The sky above the arena is the camera's blue clear colour; the floor under the HUD is grey. (The
+    // menu overlay may dim both, so the probes compare hues, not levels.)
+    const unsigned char* sky = img + 3 * (10 * w + 10);
+    const unsigned char* floor = img + 3 * ((h - 10) * w + w / 2);
+    EXPECT_GT(sky[2], sky[0] + 25) << "blue sky";
+    EXPECT_GT(floor[0], 40);
+    EXPECT_LT(std::abs(floor[0] - floor[2]), 30) << "a grey floor, not the sky";
+    stbi_image_free(img);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The UI as it lands in the framebuffer: images, sprites, texts in three scripts, shadows, buttons and
+// canvas order, on GL 3.3 core and GL ES 3.0, the reference screen stretched over a non-16:9 framebuffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "UiDrawFixture.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ShadowEffect.h"
+#include "platform/ui/Text.h"
+
+namespace uidraw_test {
+namespace {
+
+using engine::Vec2;
+
+std::string image(const std::string& color, const std::string& sprite = "", float fill = 1) {
+    return R"({"type": "Image", "fields": {"color": )" + color + R"(, "sprite": ")" + sprite +
+           R"(", "fillAmount": )" + std::to_string(fill) + "}}";
+}
+
+std::string text(const std::string& s, const std::string& color, int size, const std::string& align = "center",
+                 bool bold = false) {
+    return R"({"type": "Text", "fields": {"text": ")" + s + R"(", "color": )" + color + R"(, "fontSize": )" +
+           std::to_string(size) + R"(, "alignment": ")" + align + R"(", "bold": )" + (bold ? "true" : "false") + "}}";
+}
+
+bool near(uint8_t got, int want, int tolerance = 3) { return std::abs(static_cast<int>(got) - want) <= tolerance; }
+
+struct SolidCase {
+    const char* what;
+    const char* color;
+    int r, g, b;  // expected over black
+};
+
+const SolidCase kSolids[] = {
+    {"opaque green", "[0, 1, 0, 1]", 0, 255, 0},
+    {"half-transparent red blends over the black", "[1, 0, 0, 0.5]", 128, 0, 0},
+    {"a mixed colour keeps its channels apart", "[0.2, 0.4, 1, 1]", 51, 102, 255},
+};
+
+TEST_P(UiDrawTest, ASolidImageFillsExactlyThePixelsATapWouldHit) {
+    for (const SolidCase& c : kSolids) {
+        load(canvas(1, "UI", 0, element(2, "Box", 200, 100, 400, 300, image(c.color))));
+        const Shot shot = draw();
+        const engine::UiRect& rect = component<engine::UiRect>("UI/Box");
+        int inside = 0, mismatches = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                // The window pixel's centre, top-left origin, as the input sees a tap there.
+                const Vec2 tap{x + 0.5f, static_cast<float>(shot.height) - (y + 0.5f)};
+                const bool hit = rect.containsPoint(engine::windowToReference(tap, {kWidth, kHeight}));
+                const Rgba p = shot.at(x, y);
+                const bool coloured = hit ? near(p.r, c.r) && near(p.g, c.g) && near(p.b, c.b) : !inked(p);
+                mismatches += coloured ? 0 : 1;
+                inside += hit ? 1 : 0;
+            }
+        EXPECT_EQ(inside, 200 * 100) << c.what << ": 400x300 reference pixels are 200x100 framebuffer pixels";
+        EXPECT_EQ(mismatches, 0) << c.what;
+        EXPECT_EQ(ui.drawCalls(), 1) << c.what;
+        ui.shutdown();
+    }
+}
+
+TEST_P(UiDrawTest, TheHigherCanvasDrawsOnTop) {
+    struct Case {
+        int redOrder, blueOrder;
+        bool redOnTop;
+    };
+    // Red comes first in the hierarchy; equal orders keep hierarchy order (later on top).
+    for (const Case& c : {Case{5, 1, true}, Case{1, 5, false}, Case{0, 0, false}, Case{-2, -3, true}}) {
+        load(canvas(1, "Red", c.redOrder, element(2, "Fill", 0, 0, 1920, 1080, image("[1, 0, 0, 1]"))) + ", " +
+             canvas(3, "Blue", c.blueOrder, element(4, "Fill", 480, 270, 960, 540, image("[0, 0, 1, 1]"))));
+        const Shot shot = draw();
+        const Rgba centre = shot.at(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(centre.r, c.redOnTop ? 255 : 0) << c.redOrder << " vs " << c.blueOrder;
+        EXPECT_EQ(centre.b, c.redOnTop ? 0 : 255) << c.redOrder << " vs " << c.blueOrder;
+        EXPECT_EQ(shot.at(5, 5).r, 255) << "red fills the screen outside the blue box";
+        ui.shutdown();
+    }
+}
+
+TEST_P(UiDrawTest, InactiveObjectsAndTheirChildrenDrawNothing) {
+    load(canvas(1, "UI", 0,
+                element(2, "Panel", 0, 0, 1920, 1080, image("[1, 1, 1, 1]"),
+                        element(3, "Child", 100, 100, 200, 200, image("[1, 0, 0, 1]")))) +
+         ", " + canvas(4, "Off", 9, element(5, "Cover", 0, 0, 1920, 1080, image("[0, 1, 0, 1]"))));
+    object("UI/Panel").setActive(false);
+    object("Off").setActive(false);
+    const Shot shot = draw();
+    EXPECT_EQ(shot.countAll(inked), 0);
+    object("UI/Panel").setActive(true);
+    const Shot back = draw();
+    EXPECT_EQ(back.at(fbX(200), fbY(200)).r, 255);
+    EXPECT_EQ(back.at(fbX(200), fbY(200)).g, 0) << "the child draws over its parent";
+}
+
+struct TextCase {
+    const char* what;
+    const char* text;
+    std::vector<uint32_t> codepoints;
+    bool everyShareInked;  // glyphs of even width with no gaps: each character's share of the line has ink
+};
+
+const TextCase kTexts[] = {
+    {"Japanese", "日本語", {0x65E5, 0x672C, 0x8A9E}, true},
+    {"Arabic presentation forms", "ﺍﻟﻌﺮﺑﻴﺔ", {0xFE8D, 0xFEDF, 0xFECC, 0xFEAE, 0xFE91, 0xFEF4, 0xFE94}, true},
+    {"Latin", "Score 42", {'S', 'c', 'o', 'r', 'e', '4', '2'}, false},
+};
+
+TEST_P(UiDrawTest, TextsInkTheirGlyphsInsideTheirRect) {
+    for (const TextCase& c : kTexts) {
+        for (bool bold : {false, true}) {
+            // 1200x300 reference pixels at (360, 390): framebuffer x 180..780, y 130..230.
+            load(canvas(1, "UI", 0, element(2, "Label", 360, 390, 1200, 300, text(c.text, "[1, 1, 1, 1]", 150, "center", bold))));
+            for (uint32_t cp : c.codepoints) EXPECT_TRUE(ui.hasGlyph(cp, bold)) << c.what << " U+" << std::hex << cp;
+            const Shot shot = draw();
+            const int inside = shot.count(180, 130, 780, 230, inked);
+            EXPECT_GT(inside, 600) << c.what << (bold ? " bold" : "");
+            EXPECT_EQ(shot.countAll(inked) - inside, 0) << c.what << ": no ink outside the rect";
+            // Centred: the ink's horizontal middle is the rect's.
+            int minX = kWidth, maxX = -1;
+            for (int y = 130; y < 230; ++y)
+                for (int x = 180; x < 780; ++x)
+                    if (inked(shot.at(x, y))) minX = std::min(minX, x), maxX = std::max(maxX, x);
+            EXPECT_NEAR((minX + maxX) * 0.5, 480, 6) << c.what;
+            // Each character leaves ink in its own share of the line, so none fell back to a blank.
+            const int n = static_cast<int>(c.codepoints.size());
+            const double step = (maxX - minX + 1) / static_cast<double>(n);
+            for (int k = 0; c.everyShareInked && k < n; ++k) {
+                const int x0 = minX + static_cast<int>(k * step), x1 = minX + static_cast<int>((k + 1) * step);
+                EXPECT_GT(shot.count(x0, 130, x1, 230, inked), 20) << c.what << " character " << k;
+            }
+            ui.shutdown();
+        }
+    }
+}
+
+TEST_P(UiDrawTest, AlignmentPutsTheInkAtTheLeftCentreOrRight) {
+    enum Edge { LeftEdge, Middle, RightEdge };
+    struct Case {
+        const char* align;
+        Edge edge;
+        double expected;  // framebuffer x of that part of the ink
+    };
+    // The rect spans framebuffer x 180..780.
+    for (const Case& c : {Case{"left", LeftEdge, 180}, Case{"center", Middle, 480}, Case{"right", RightEdge, 780}}) {
+        load(canvas(1, "UI", 0, element(2, "Label", 360, 390, 1200, 300, text("Menu", "[1, 1, 1, 1]", 120, c.align))));
+        const Shot shot = draw();
+        int minX = kWidth, maxX = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (inked(shot.at(x, y))) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        ASSERT_GE(maxX, 0) << c.align;
+        const double got = c.edge == LeftEdge ? minX : c.edge == RightEdge ? maxX + 1 : (minX + maxX + 1) * 0.5;
+        EXPECT_NEAR(got, c.expected, 6) << c.align;
+        ui.shutdown();
+    }
+}
+
+TEST_P(UiDrawTest, TransparentTextsAndImagesDrawNothingNotEvenTheirShadow) {
+    const std::string shadow = R"({"type": "ShadowEffect", "fields": {"color": [1, 1, 1, 1], "distance": [10, -10]}})";
+    load(canvas(1, "UI", 0,
+                element(2, "Label", 360, 390, 1200, 300, text("日本語 Score", "[1, 1, 1, 0]", 150) + ", " + shadow) + ", " +
+                    element(3, "Box", 0, 0, 400, 400, image("[1, 1, 1, 0]") + ", " + shadow)));
+    const Shot shot = draw();
+    EXPECT_EQ(shot.countAll(inked), 0);
+    EXPECT_EQ(ui.drawCalls(), 0);
+    // The same label at full alpha does draw, so the scene itself is not empty.
+    component<engine::Text>("UI/Label").color.a = 1;
+    EXPECT_GT(draw().countAll(inked), 0);
+}
+
+TEST_P(UiDrawTest, AShadowIsTheTextAgainShiftedByItsDistance) {
+    const std::string shadow = R"({"type": "ShadowEffect", "fields": {"color": [0, 0, 1, 1], "distance": [30, -30]}})";
+    load(canvas(1, "UI", 0, element(2, "Label", 360, 390, 1200, 300, text("HE", "[1, 0, 0, 1]", 180, "center", true) + ", " + shadow)));
+    const Shot shot = draw();
+    int redMaxX = -1, redMinY = kHeight, blueMaxX = -1, blueMinY = kHeight;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba p = shot.at(x, y);
+            if (p.r > 200 && p.b < 40) redMaxX = std::max(redMaxX, x), redMinY = std::min(redMinY, y);
+            if (p.b > 200 && p.r < 40) blueMaxX = std::max(blueMaxX, x), blueMinY = std::min(blueMinY, y);
+        }
+    ASSERT_GE(redMaxX, 0);
+    ASSERT_GE(blueMaxX, 0);
+    // 30 reference pixels right and 30 down: 15 and 10 framebuffer pixels; the shadow's right and bottom
+    // edges are never covered by the text.
+    EXPECT_NEAR(blueMaxX - redMaxX, 15, 1.5);
+    EXPECT_NEAR(redMinY - blueMinY, 10, 1.5);
+    object("UI/Label").getComponent<engine::ShadowEffect>()->setEnabled(false);
+    EXPECT_EQ(draw().countAll([](Rgba p) { return p.b > 40; }), 0) << "a disabled shadow draws nothing";
+}
+
+TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect) {
+    struct Case {
+        const char* sprite;
+        double cover;  // inked share of the rect, from the shapes' areas
+    };
+    // coin: a disc of radius 0.48; torus: a ring 0.22..0.47; pause: two 0.2x0.76 bars; first aid: a
+    // 0.92x0.8 plate; bomb and heart: discs and polygons whose union was measured once.
+    const Case cases[] = {{"coin", 0.724},  {"bomb", 0.47},    {"torus", 0.542}, {"pause", 0.304},
+                          {"heart", 0.43},  {"firstaid", 0.73}, {"", 1.0},       {"no-such-sprite", 1.0}};
+    for (const Case& c : cases) {
+        engine::log::clearHistory();
+        // A square of 600 reference pixels: icons fill it, stretched to 300x200 framebuffer pixels.
+        load(canvas(1, "UI", 0, element(2, "Icon", 600, 240, 600, 600, image("[1, 1, 1, 1]", c.sprite))));
+        const Shot shot = draw();
+        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
+        const int inside = shot.count(x0, y0, x1, y1, inked);
+        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
+        EXPECT_NEAR(cover, c.cover, 0.04) << c.sprite;
+        EXPECT_EQ(shot.countAll(inked) - inside, 0) << c.sprite << ": nothing outside the rect";
+        EXPECT_EQ(engine::log::count(engine::log::Level::Warning, "no-such-sprite"),
+                  std::string(c.sprite) == "no-such-sprite" ? 1 : 0);
+        ui.shutdown();
+    }
+}
+
+TEST_P(UiDrawTest, FillAmountDrawsTheLeftPartOnly) {
+    for (const char* sprite : {"", "coin"}) {
+        load(canvas(1, "UI", 0, element(2, "Bar", 600, 240, 600, 600, image("[1, 1, 1, 1]", sprite, 0.25f))));
+        const Shot shot = draw();
+        // The left quarter of the 300 px framebuffer box: x 300..375.
+        EXPECT_GT(shot.count(300, 80, 375, 280, inked), 0) << sprite;
+        EXPECT_EQ(shot.count(377, 0, kWidth, kHeight, inked), 0) << sprite;
+        component<engine::Image>("UI/Bar").fillAmount = 0;
+        EXPECT_EQ(draw().countAll(inked), 0) << sprite;
+        ui.shutdown();
+    }
+}
+
+TEST_P(UiDrawTest, ButtonsLookPressedUnderAFingerAndDimmedWhenNotInteractable) {
+    load(canvas(1, "UI", 0, element(2, "Play", 600, 240, 600, 600, image("[1, 1, 1, 1]") + R"(, {"type": "Button"})")));
+    engine::InputSystem input;
+    eng->addSystem(&input);
+    input.setScreenSize({kWidth, kHeight});
+    const int px = fbX(900), py = fbY(540);
+    EXPECT_EQ(draw().at(px, py).r, 255) << "normal";
+
+    input.fingerDown(0, {static_cast<float>(px), static_cast<float>(kHeight - py)});
+    eng->frame(1.0f / 60.0f);
+    ASSERT_NE(input.pressedButton(), nullptr);
+    EXPECT_TRUE(near(draw().at(px, py).r, 199)) << "pressed";
+    input.fingerUp(0, {static_cast<float>(px), static_cast<float>(kHeight - py)});
+    eng->frame(1.0f / 60.0f);
+    EXPECT_EQ(draw().at(px, py).r, 255) << "released";
+
+    component<engine::Button>("UI/Play").interactable = false;
+    EXPECT_TRUE(near(draw().at(px, py).r, 99)) << "dimmed: 0.78 at half alpha over black";
+    eng->removeSystem(&input);
+}
+
+TEST_P(UiDrawTest, TheAtlasHoldsTheUsedCharactersOnlyAndGrowsWhenATextNeedsMore) {
+    load(canvas(1, "UI", 0,
+                element(2, "Ja", 0, 0, 1920, 300, text("日本語", "[1, 1, 1, 1]", 64)) + ", " +
+                    element(3, "Ar", 0, 300, 1920, 300, text("ﺍﻟﻌﺮﺑﻴﺔ", "[1, 1, 1, 1]", 64)) + ", " +
+                    element(4, "En", 0, 600, 1920, 300, text("Score", "[1, 1, 1, 1]", 64))));
+    // Printable ASCII (95) plus 3 Japanese and 7 Arabic characters, in the regular and the bold face.
+    EXPECT_EQ(ui.atlasGlyphCount(), 2 * (95 + 3 + 7));
+    EXPECT_FALSE(ui.hasGlyph(0x3042)) << "no whole Japanese ranges (hiragana a)";
+    EXPECT_FALSE(ui.hasGlyph(0x5F97)) << "no whole Japanese ranges";
+    EXPECT_FALSE(ui.hasGlyph(0xFEF5)) << "no whole Arabic presentation ranges";
+    EXPECT_LE(ui.atlasWidth() * ui.atlasHeight(), 1024 * 1024);
+    draw();
+    EXPECT_EQ(ui.atlasRebuilds(), 0);
+
+    // A text showing new characters grows the atlas in the same frame and draws them.
+    auto& ja = component<engine::Text>("UI/Ja");
+    ja.text = "得点";
+    const Shot shot = draw();
+    EXPECT_EQ(ui.atlasRebuilds(), 1);
+    EXPECT_TRUE(ui.hasGlyph(0x5F97));
+    EXPECT_TRUE(ui.hasGlyph(0x70B9, true));
+    EXPECT_EQ(ui.atlasGlyphCount(), 2 * (95 + 3 + 7 + 2));
+    EXPECT_GT(shot.count(0, 0, kWidth, fbY(300), inked), 0);
+    // Characters it already has do not.
+    ja.text = "日本 Score";
+    draw();
+    draw();
+    EXPECT_EQ(ui.atlasRebuilds(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, UiDrawTest, ::testing::Values(GlFlavour::Core33, GlFlavour::Es30),
+                         [](const auto& info) { return info.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
+
+}  // namespace
+}  // namespace uidraw_test
