@@ -1,0 +1,102 @@
+// Input as the platform delivers it: touch phases per frame, keys and axes, the back key, and UI
+// presses that click a button only when the finger lifts over it.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "Probe.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+
+namespace {
+const char* kUiScene = R"({"objects": [
+  {"id": 1, "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"id": 2, "name": "Play", "components": [
+      {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [0, 0], "size": [960, 540]}},
+      {"type": "Image"},
+      {"type": "Button", "fields": {"onClick": [{"target": "@Target#Probe", "op": "Bump"}]}}]}]},
+  {"id": 3, "name": "Target", "components": [{"type": "Probe"}]}
+]})";
+}
+
+class InputTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        writeScenes({{"s", kUiScene}});
+        start();
+        eng->addSystem(&input);
+        input.setScreenSize({1280, 720});
+    }
+    void TearDown() override {
+        eng->removeSystem(&input);
+        EngineTest::TearDown();
+    }
+    engine::InputSystem input;
+};
+
+TEST_F(InputTest, TheStandInNeverHidesTheProgramsInputSystem) {
+    EXPECT_EQ(engine::inputSystem(), &input);
+    EXPECT_EQ(&engine::input(), &input);
+}
+
+TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
+    // Window pixels have y down; touches have y up from the bottom of the screen.
+    input.fingerDown(3, {100, 700});
+    frames(1);
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(input.touch(0).position, (engine::Vec2{100, 20}));
+    input.fingerMove(3, {130, 690});
+    input.fingerMove(3, {150, 680});
+    frames(1);
+    EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(input.touch(0).deltaPosition, (engine::Vec2{50, 20})) << "moves within one frame add up";
+    frames(1);
+    EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Stationary);
+    input.fingerUp(3, {150, 680});
+    frames(1);
+    EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Ended);
+    frames(1);
+    EXPECT_EQ(input.touchCount(), 0);
+}
+
+TEST_F(InputTest, KeysMakeAxesAndTheBackKeyCountsOnItsFirstFrameOnly) {
+    input.keyDown(engine::Key::Left);
+    input.keyDown(engine::Key::W);
+    input.keyDown(engine::Key::Escape);
+    frames(1);
+    EXPECT_EQ(input.axis("Horizontal"), -1.0f);
+    EXPECT_EQ(input.axis("Vertical"), 1.0f);
+    EXPECT_TRUE(input.backPressed());
+    frames(1);
+    EXPECT_FALSE(input.backPressed()) << "held, not pressed again";
+    input.keyDown(engine::Key::Right);  // both directions held cancel out, and the stick takes over
+    input.gamepadStick(0.1f, -0.5f);
+    EXPECT_EQ(input.axis("Horizontal"), 0.0f) << "inside the dead zone";
+    input.keyUp(engine::Key::W);
+    EXPECT_EQ(input.axis("Vertical"), -0.5f);
+    EXPECT_FALSE(input.button("Jump"));
+    input.gamepadSouth(true);
+    EXPECT_TRUE(input.button("Jump"));
+}
+
+TEST_F(InputTest, AButtonClicksWhenTheFingerLiftsOverIt) {
+    auto* target = scene().find("Target")->getComponent<probe::Probe>();
+    // The button covers the lower-left quarter of the screen.
+    input.fingerDown(0, {100, 600});
+    frames(1);
+    EXPECT_EQ(input.pressedButton(), scene().find("Canvas/Play")->getComponent<engine::Button>());
+    EXPECT_EQ(target->called, 0) << "a press alone does not click";
+    input.fingerUp(0, {120, 610});
+    frames(1);
+    EXPECT_EQ(target->called, 1);
+
+    // Sliding off before lifting cancels the click.
+    input.fingerDown(0, {100, 600});
+    frames(1);
+    input.fingerMove(0, {1200, 100});
+    input.fingerUp(0, {1200, 100});
+    frames(1);
+    EXPECT_EQ(target->called, 1);
+    EXPECT_EQ(input.uiPresses(), 2);
+}
