@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Desktop.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
@@ -71,6 +72,14 @@ int main(int argc, char** argv) {
         std::cerr << "torus-arena: " << error << "\n";
         return 2;
     }
+    // A recording quits at its last frame: played headless without a length, it runs to there.
+    if (int64_t quitAt = app::scriptQuitFrame(script);
+        quitAt >= 0 && !options.frames && !options.seconds && quitAt > app::framesFor(options))
+        options.frames = quitAt;
+    if (!options.record.empty() && options.headless) {
+        std::cerr << "torus-arena: --record records the input of a window; leave out --headless\n";
+        return 2;
+    }
     std::FILE* watchOut = stderr;
     if (!options.watchOut.empty()) {
         watchOut = std::fopen(options.watchOut.c_str(), "w");
@@ -105,8 +114,9 @@ int main(int argc, char** argv) {
         std::string why;
         if (!desktop->open(why)) {
             desktop.reset();
-            if (!options.screenshot.empty()) {
-                std::cerr << "torus-arena: --screenshot needs a window: " << why << "\n";
+            if (!options.screenshot.empty() || !options.record.empty()) {
+                std::cerr << "torus-arena: " << (options.record.empty() ? "--screenshot" : "--record")
+                          << " needs a window: " << why << "\n";
                 return 2;
             }
             engine::log::info(why + "; running headless");
@@ -120,8 +130,17 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     if (desktop) {
+        // The same player as headless, on the window's input.
+        std::unique_ptr<app::Autoplay> autoplay;
+        if (options.autoplay) {
+            autoplay = std::make_unique<app::Autoplay>(systems.input, options.seed);
+            engine.addSystem(autoplay.get());
+        }
         ok = desktop->run();
         engine.prefs().drain();
+        // The line a headless replay of the recording prints, for the bug report.
+        if (!options.record.empty()) std::cout << desktop->summary() << std::endl;
+        if (autoplay) engine.removeSystem(autoplay.get());
         desktop.reset();
     } else {
         app::HeadlessRunner runner(options, engine);
