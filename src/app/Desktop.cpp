@@ -3,10 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/Recorder.h"
 #include "app/Runner.h"
-#include "core/Gf2.h"
-#include "enemies/SpownController.h"
+#include "app/Script.h"
 #include "platform/Engine.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
@@ -24,11 +25,16 @@ struct DesktopRunner::Impl {
     engine::Window window;
     engine::GlRenderer renderer;
     engine::UiRenderer ui;
+    engine::AudioSystem audio;
     bool added = false;
     SteadyClock::time_point openedAt;
     int64_t frames = 0;
     double firstFrame = 0;
     double steadyFrames = 0;  // [s] wall time of every frame after the first
+    // --record: the input as the window delivers it, and the summary a replay prints.
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<WindowInputTap> tap;
+    std::unique_ptr<HeadlessRunner> tally;
 
     Impl(const Options& o, engine::Engine& e, engine::InputSystem& i) : options(o), engine(e), input(i) {}
     void syncSizes() {
@@ -36,6 +42,10 @@ struct DesktopRunner::Impl {
         renderer.setFramebufferSize(window.framebufferSize());
     }
     bool writeScreenshot();
+    // Right after an event pump: what it delivered reaches the input in the coming frame.
+    void delivered() {
+        if (tap) tap->delivered(engine.clock().frame + 1, window.size(), input.screenSize());
+    }
 };
 
 DesktopRunner::DesktopRunner(const Options& options, engine::Engine& engine, engine::InputSystem& input)
@@ -43,7 +53,11 @@ DesktopRunner::DesktopRunner(const Options& options, engine::Engine& engine, eng
 
 DesktopRunner::~DesktopRunner() {
     Impl& m = *impl_;
-    if (m.added) m.engine.removeSystem(&m.renderer);
+    if (m.added) {
+        m.engine.removeSystem(&m.audio);
+        m.engine.removeSystem(&m.renderer);
+    }
+    m.audio.shutdown();
     if (m.window.isOpen()) {
         m.ui.shutdown();
         m.renderer.shutdown();
@@ -57,6 +71,7 @@ double DesktopRunner::meanFrameSeconds() const {
     return impl_->frames > 1 ? impl_->steadyFrames / static_cast<double>(impl_->frames - 1) : 0.0;
 }
 int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
+std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
     Impl& m = *impl_;
@@ -77,6 +92,9 @@ bool DesktopRunner::open(std::string& error) {
             return m.ui.drawCalls();
         });
     m.engine.addSystem(&m.renderer);
+    // Sound comes with the window only: headless runs stay silent and fast. It never stops the game.
+    m.audio.start(m.engine.prefs());
+    m.engine.addSystem(&m.audio);
     m.added = true;
     m.syncSizes();
     engine::log::info("window: " + m.window.glDescription());
@@ -100,15 +118,24 @@ bool DesktopRunner::run() {
     if (!m.window.isOpen()) return false;
     // Until a start control exists in the scene, the run starts the way that control will (as headless
     // runs do): by enabling the spawner in use.
-    if (game::Gf2::master)
-        if (game::SpownController* spawner = game::Gf2::master->spownController.get()) spawner->setEnabled(true);
+    const bool recording = !m.options.record.empty();
+    if (recording) {
+        m.recorder = std::make_unique<Recorder>();
+        m.tap = std::make_unique<WindowInputTap>(*m.recorder);
+        m.tally = std::make_unique<HeadlessRunner>(m.options, m.engine);
+        m.tally->begin();
+    }
+    if (startRun() && m.recorder) m.recorder->start(m.engine.clock().frame);
 
     const bool budgeted = m.options.frames || m.options.seconds;
+    // A recording replays at the headless frame time, so the window steps it too.
+    const bool fixedStep = budgeted || recording;
     const int64_t budget = budgeted ? framesFor(m.options) : -1;
     SteadyClock::time_point last = SteadyClock::now();
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
         engine::WindowEvents events = m.window.pollEvents(&m.input);
+        m.delivered();
         if (events.quit) {
             quitByWindow = true;
             break;
@@ -117,19 +144,25 @@ bool DesktopRunner::run() {
             // Nothing runs in the background: the store is made durable, the loop sleeps in the event
             // queue, and the clock restarts on return so no time has passed for the game.
             m.engine.prefs().drain();
-            if (!m.window.waitUntilVisible(&m.input)) {
+            m.audio.setPaused(true);
+            bool visible = m.window.waitUntilVisible(&m.input);
+            m.delivered();
+            if (!visible) {
                 quitByWindow = true;
                 break;
             }
+            m.audio.setPaused(false);
             last = SteadyClock::now();
             continue;
         }
         m.syncSizes();
+        if (m.recorder) m.recorder->screen(m.engine.clock().frame + 1, m.input.screenSize());
         SteadyClock::time_point now = SteadyClock::now();
-        float delta = budgeted ? kFixedFrameSeconds : std::chrono::duration<float>(now - last).count();
+        float delta = fixedStep ? kFixedFrameSeconds : std::chrono::duration<float>(now - last).count();
         m.engine.frame(delta);
         if (!m.engine.scene()) return false;  // a requested scene failed to load
         ++m.frames;
+        if (m.tally) m.tally->frameDone();
         bool lastFrame = budgeted && m.frames == budget;
         if (lastFrame && !m.options.screenshot.empty() && !m.writeScreenshot()) return false;
         m.window.swap();
@@ -146,6 +179,13 @@ bool DesktopRunner::run() {
         if (!m.writeScreenshot()) return false;
     }
     m.engine.prefs().drain();
+    if (m.recorder) {
+        m.tap.reset();
+        m.recorder->finish(m.engine.clock().frame);
+        std::string error;
+        if (!m.recorder->save(m.options.record, error)) engine::log::error("record: " + error);
+        else engine::log::info("record: " + m.options.record + " (" + std::to_string(m.recorder->stepCount()) + " steps)");
+    }
     char line[160];
     std::snprintf(line, sizeof line, "desktop: %lld frames, first after %.3f s, mean frame %.2f ms, %d draw calls",
                   static_cast<long long>(m.frames), m.firstFrame, meanFrameSeconds() * 1000.0, m.renderer.drawCalls());

@@ -20,7 +20,8 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
-           "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--validate] [--help] [--version]\n"
+           "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
+           "                   [--validate] [--help] [--version]\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -38,7 +39,10 @@ std::string usage() {
            "                     Type.field, path/to/object#Type.field or Type.* (repeatable)\n"
            "  --watch-out FILE   where watch lines go (default: standard error)\n"
            "  --script FILE      play a JSON list of input steps (tap, press, drag, axis, key, touch,\n"
-           "                     pref, quit), each at a \"frame\" or at \"real\" seconds\n"
+           "                     pref, quit and the raw keyDown, keyUp, stick, south, screen, start),\n"
+           "                     each at a \"frame\" or at \"real\" seconds\n"
+           "  --record FILE      write the window's input as a script that --headless --script replays;\n"
+           "                     the window steps the fixed 1/60 s frame and prints the summary line\n"
            "  --validate         check every shipped scene, template and animation, then exit\n";
 }
 
@@ -89,6 +93,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.watches.push_back(v);
         } else if (a == "--script") {
             if (!value(o.script)) break;
+        } else if (a == "--record") {
+            if (!value(o.record)) break;
         } else if (a == "--watch-out") {
             if (!value(o.watchOut)) break;
         } else if (a == "--screenshot") {

@@ -26,6 +26,7 @@ struct Options {
     std::vector<std::string> watches;  // --watch selectors, in the order given
     std::string watchOut;              // "" = standard error
     std::string script;                // --script FILE: scripted input steps
+    std::string record;                // --record FILE: the window's input, written as a script
     bool help = false;
     bool version = false;
 };

@@ -68,6 +68,17 @@ bool HeadlessRunner::run() {
     return engine_.scene() != nullptr;
 }
 
+void HeadlessRunner::begin() {
+    begun_ = std::chrono::steady_clock::now();
+    before_ = tally();
+}
+
+void HeadlessRunner::frameDone() {
+    ++framesRun_;
+    watchFrame();
+    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun_).count();
+}
+
 std::string HeadlessRunner::summary() const {
     JsonLine line;
     line.add("scene", static_cast<int32_t>(engine_.scene() ? engine_.scene()->buildIndex() : -1))

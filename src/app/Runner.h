@@ -4,6 +4,7 @@
 // adds the autoplay player to the engine for the length of the run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ public:
 
     // Runs every frame; false if a scene load failed on the way (the error is logged).
     bool run();
+    // For a loop that steps the frames itself (the windowed loop with --record): begin() before the
+    // first frame and frameDone() after each; summary() then reads as it does after run().
+    void begin();
+    void frameDone();
     // The one-line JSON summary of the run so far.
     std::string summary() const;
 
@@ -51,6 +56,7 @@ private:
     int64_t frameBudget_ = 0;
     int64_t framesRun_ = 0;
     double wallSeconds_ = 0;
+    std::chrono::steady_clock::time_point begun_;
     Tally before_;
     int32_t attackersMax_ = 0;
 };

@@ -2,11 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
+#include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "enemies/SpownController.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -18,6 +22,11 @@ namespace app {
 using json = nlohmann::json;
 
 namespace {
+
+// In engine::Key order.
+constexpr const char* kKeyNames[] = {"left", "right", "up", "down", "a", "d", "w", "s",
+                                     "space", "escape", "back", "f1", "f11"};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(engine::Key::Count));
 
 struct StepError {
     std::string what;
@@ -52,11 +61,16 @@ ScriptStep parseStep(const json& j) {
         return j[f].get<double>();
     };
     int actions = 0;
-    for (const char* a : {"tap", "press", "drag", "axis", "key", "touch", "pref", "quit"}) actions += j.contains(a);
-    if (actions != 1) throw StepError{"give exactly one action: tap, press, drag, axis, key, touch, pref or quit"};
+    for (const char* a : {"tap", "press", "drag", "axis", "key", "touch", "pref", "quit", "keyDown", "keyUp", "stick",
+                          "south", "screen", "start"})
+        actions += j.contains(a);
+    if (actions != 1)
+        throw StepError{"give exactly one action: tap, press, drag, axis, key, touch, pref, quit, keyDown, keyUp, "
+                        "stick, south, screen or start"};
     static const std::vector<std::string> kKnown = {"frame", "real", "tap", "press", "drag", "axis", "key", "touch",
                                                     "pref", "quit", "frames", "seconds", "from", "at", "finger",
-                                                    "int", "float", "text"};
+                                                    "int", "float", "text", "keyDown", "keyUp", "stick", "south",
+                                                    "screen", "start"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(kKnown.begin(), kKnown.end(), it.key()) == kKnown.end())
             throw StepError{"unknown field '" + it.key() + "'"};
@@ -94,6 +108,25 @@ ScriptStep parseStep(const json& j) {
             if (!j["finger"].is_number_integer()) throw StepError{"field 'finger': expected an integer"};
             s.finger = j["finger"].get<int32_t>();
         }
+    } else if (j.contains("keyDown") || j.contains("keyUp")) {
+        const char* field = j.contains("keyDown") ? "keyDown" : "keyUp";
+        s.kind = j.contains("keyDown") ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
+        s.name = text(field);
+        if (!keyFromName(s.name, s.key)) throw StepError{"field '" + std::string(field) + "': no key '" + s.name + "'"};
+    } else if (j.contains("stick")) {
+        s.kind = ScriptStep::Kind::Stick;
+        s.vec = readPoint(j["stick"], "stick");
+        if (std::fabs(s.vec.x) > 1 || std::fabs(s.vec.y) > 1) throw StepError{"field 'stick': values lie in [-1, 1]"};
+    } else if (j.contains("south")) {
+        s.kind = ScriptStep::Kind::South;
+        if (!j["south"].is_boolean()) throw StepError{"field 'south': expected true or false"};
+        s.down = j["south"].get<bool>();
+    } else if (j.contains("screen")) {
+        s.kind = ScriptStep::Kind::Screen;
+        s.vec = readPoint(j["screen"], "screen");
+        if (!(s.vec.x >= 1) || !(s.vec.y >= 1)) throw StepError{"field 'screen': a size of at least [1, 1]"};
+    } else if (j.contains("start")) {
+        s.kind = ScriptStep::Kind::Start;
     } else if (j.contains("pref")) {
         s.kind = ScriptStep::Kind::Pref;
         s.name = text("pref");
@@ -118,6 +151,35 @@ ScriptStep parseStep(const json& j) {
 }
 
 }  // namespace
+
+const char* keyName(engine::Key key) {
+    auto i = static_cast<size_t>(key);
+    return i < std::size(kKeyNames) ? kKeyNames[i] : nullptr;
+}
+
+bool keyFromName(const std::string& name, engine::Key& key) {
+    for (size_t i = 0; i < std::size(kKeyNames); ++i)
+        if (name == kKeyNames[i]) {
+            key = static_cast<engine::Key>(i);
+            return true;
+        }
+    return false;
+}
+
+int64_t scriptQuitFrame(const std::vector<ScriptStep>& steps) {
+    int64_t last = -1;
+    for (const ScriptStep& s : steps)
+        if (s.kind == ScriptStep::Kind::Quit && s.frame > last) last = s.frame;
+    return last;
+}
+
+bool startRun() {
+    if (!game::Gf2::master) return false;
+    game::SpownController* spawner = game::Gf2::master->spownController.get();
+    if (!spawner) return false;
+    spawner->setEnabled(true);
+    return true;
+}
 
 bool parseScript(const std::string& text, const std::string& fileName, std::vector<ScriptStep>& steps,
                  std::string& error) {
@@ -229,6 +291,14 @@ void ScriptPlayer::run(const ScriptStep& s, engine::Scene& scene, const engine::
         }
         case ScriptStep::Kind::Quit:
             scene.engine().quit();
+            break;
+        case ScriptStep::Kind::KeyDown: input_.keyDown(s.key); break;
+        case ScriptStep::Kind::KeyUp: input_.keyUp(s.key); break;
+        case ScriptStep::Kind::Stick: input_.gamepadStick(s.vec.x, s.vec.y); break;
+        case ScriptStep::Kind::South: input_.gamepadSouth(s.down); break;
+        case ScriptStep::Kind::Screen: input_.setScreenSize(s.vec); break;
+        case ScriptStep::Kind::Start:
+            if (!startRun()) return fail(s, "the scene has no spawner to start");
             break;
     }
     ++run_;

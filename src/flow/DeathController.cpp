@@ -137,8 +137,10 @@ void DeathController::Play() {
 
     if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isOnGame = true;
 
-    // No first-run tutorial, banner or shop labels in the game yet: every run starts the waves at once.
+    // No first-run tutorial or banner in the game yet: every run starts the waves at once.
     if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+
+    if (stats) stats->UpdateTexts();
 }
 
 void DeathController::Pause() {

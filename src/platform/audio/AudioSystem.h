@@ -1,0 +1,64 @@
+// The sound output: opens the audio device through SDL_mixer (SDL's silent "dummy" driver when there
+// is no device), synthesises every clip once at start, and each frame turns what the SoundSources
+// recorded (plays, stops, destruction) into mixer voices, one voice per source at a time.
+// Made by the windowed run next to the renderer (src/app/Desktop.cpp); headless runs have none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+class SoundSource;
+
+class AudioSystem : public EngineSystem {
+public:
+    // Preference key of the master volume, a float in [0, 1]; 1 when absent.
+    static constexpr std::string_view kMasterVolumeKey = "Master Volume";
+    static constexpr int kVoices = 32;  // mixer channels, i.e. sounds at once; a play beyond them is dropped
+
+    AudioSystem();
+    ~AudioSystem() override;  // closes the device; remove the system from the engine first
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // Opens the device and synthesises the clips; reads the master volume from the store, which must
+    // outlive this system. Never fails the game: without any device it logs why and stays silent.
+    void start(PrefStore& prefs);
+    void shutdown();
+
+    bool isOpen() const;
+    const std::string& driverName() const;  // "" while closed
+    int sampleRate() const;                 // [Hz] of the open device, 0 while closed
+
+    // Writes the store; applies to playing voices at once. Clamped to [0, 1].
+    void setMasterVolume(float volume);
+    float masterVolume() const;
+    // Holds every voice where it is while the game is in the background, and lets them go on after.
+    void setPaused(bool paused);
+
+    bool hasClip(std::string_view name) const;
+    // Bytes of the clip as loaded into the mixer (device format), 0 for an unknown clip.
+    size_t clipBytes(std::string_view name) const;
+
+    // The mixer channel playing this source's sound, or -1 (none, finished, or cut off).
+    int voiceOf(const SoundSource& source) const;
+    // The mixer's volume of that channel in [0, 1] (source volume × master), or -1 without a voice.
+    float voiceVolume(const SoundSource& source) const;
+    int playingVoices() const;         // channels sounding now, whoever started them
+    int64_t voicesStarted() const { return started_; }
+
+    void sceneUnloading(Scene& scene) override;
+    void lateFrame(Scene& scene) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int64_t started_ = 0;
+};
+
+}  // namespace engine
