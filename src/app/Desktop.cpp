@@ -116,8 +116,6 @@ bool DesktopRunner::Impl::writeScreenshot() {
 bool DesktopRunner::run() {
     Impl& m = *impl_;
     if (!m.window.isOpen()) return false;
-    // Until a start control exists in the scene, the run starts the way that control will (as headless
-    // runs do): by enabling the spawner in use.
     const bool recording = !m.options.record.empty();
     if (recording) {
         m.recorder = std::make_unique<Recorder>();
@@ -125,7 +123,6 @@ bool DesktopRunner::run() {
         m.tally = std::make_unique<HeadlessRunner>(m.options, m.engine);
         m.tally->begin();
     }
-    if (startRun() && m.recorder) m.recorder->start(m.engine.clock().frame);
 
     const bool budgeted = m.options.frames || m.options.seconds;
     // A recording replays at the headless frame time, so the window steps it too.

@@ -74,8 +74,6 @@ void Recorder::screen(int64_t frame, engine::Vec2 size) {
     add(frame, "\"screen\": " + point(size));
 }
 
-void Recorder::start(int64_t frame) { add(frame, "\"start\": true"); }
-
 void Recorder::finish(int64_t lastFrame) {
     if (finished_) return;
     steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [&](const Step& s) { return s.frame > lastFrame; }),

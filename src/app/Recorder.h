@@ -1,6 +1,6 @@
 // Recording a windowed session (--record FILE): every input event the window hands to the input system,
 // stamped with the frame that reads it, written as the raw steps of a script (touches at screen points,
-// key downs and ups, stick and south-button states, the window size, the start of the run and the last
+// key downs and ups, stick and south-button states, the window size and the last
 // frame), so `--headless --seed N --script FILE` plays the same session through the same input path.
 // The desktop loop owns a Recorder and a WindowInputTap for a run with --record; tests drive both.
 #pragma once
@@ -26,8 +26,6 @@ public:
     void south(int64_t frame, bool down);
     // The window size as the input sees it; written only when it changed since the last one.
     void screen(int64_t frame, engine::Vec2 size);
-    // The run was started the way the windowed loop starts it (no start control yet).
-    void start(int64_t frame);
     // The session ended after this frame: later events never reached a frame and are dropped, and a quit
     // step ends the replay at the same frame.
     void finish(int64_t lastFrame);

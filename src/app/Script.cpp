@@ -62,15 +62,15 @@ ScriptStep parseStep(const json& j) {
     };
     int actions = 0;
     for (const char* a : {"tap", "press", "drag", "axis", "key", "touch", "pref", "quit", "keyDown", "keyUp", "stick",
-                          "south", "screen", "start"})
+                          "south", "screen"})
         actions += j.contains(a);
     if (actions != 1)
         throw StepError{"give exactly one action: tap, press, drag, axis, key, touch, pref, quit, keyDown, keyUp, "
-                        "stick, south, screen or start"};
+                        "stick, south or screen"};
     static const std::vector<std::string> kKnown = {"frame", "real", "tap", "press", "drag", "axis", "key", "touch",
                                                     "pref", "quit", "frames", "seconds", "from", "at", "finger",
                                                     "int", "float", "text", "keyDown", "keyUp", "stick", "south",
-                                                    "screen", "start"};
+                                                    "screen"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(kKnown.begin(), kKnown.end(), it.key()) == kKnown.end())
             throw StepError{"unknown field '" + it.key() + "'"};
@@ -125,8 +125,6 @@ ScriptStep parseStep(const json& j) {
         s.kind = ScriptStep::Kind::Screen;
         s.vec = readPoint(j["screen"], "screen");
         if (!(s.vec.x >= 1) || !(s.vec.y >= 1)) throw StepError{"field 'screen': a size of at least [1, 1]"};
-    } else if (j.contains("start")) {
-        s.kind = ScriptStep::Kind::Start;
     } else if (j.contains("pref")) {
         s.kind = ScriptStep::Kind::Pref;
         s.name = text("pref");
@@ -171,14 +169,6 @@ int64_t scriptQuitFrame(const std::vector<ScriptStep>& steps) {
     for (const ScriptStep& s : steps)
         if (s.kind == ScriptStep::Kind::Quit && s.frame > last) last = s.frame;
     return last;
-}
-
-bool startRun() {
-    if (!game::Gf2::master) return false;
-    game::SpownController* spawner = game::Gf2::master->spownController.get();
-    if (!spawner) return false;
-    spawner->setEnabled(true);
-    return true;
 }
 
 bool parseScript(const std::string& text, const std::string& fileName, std::vector<ScriptStep>& steps,
@@ -297,9 +287,6 @@ void ScriptPlayer::run(const ScriptStep& s, engine::Scene& scene, const engine::
         case ScriptStep::Kind::Stick: input_.gamepadStick(s.vec.x, s.vec.y); break;
         case ScriptStep::Kind::South: input_.gamepadSouth(s.down); break;
         case ScriptStep::Kind::Screen: input_.setScreenSize(s.vec); break;
-        case ScriptStep::Kind::Start:
-            if (!startRun()) return fail(s, "the scene has no spawner to start");
-            break;
     }
     ++run_;
 }

@@ -2,7 +2,7 @@
 // real time, that drive the game through the same input path a player uses (taps at an object's screen
 // position, presses on a button's rectangle, drags, axes, keys, raw touches), write preferences or quit.
 // Recordings (--record) use the raw steps: touches, key downs and ups, stick and south-button states,
-// the window size, and the start of the run, each at the frame the window delivered it.
+// and the window size, each at the frame the window delivered it.
 // The program adds a ScriptPlayer to the engine before the input system, so a frame's steps reach the
 // input before it is read, and before the autoplay.
 #pragma once
@@ -18,7 +18,7 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Tap, Press, Drag, Axis, Key, Touch, Pref, Quit, KeyDown, KeyUp, Stick, South, Screen, Start };
+    enum class Kind { Tap, Press, Drag, Axis, Key, Touch, Pref, Quit, KeyDown, KeyUp, Stick, South, Screen };
     Kind kind = Kind::Quit;
     int index = 0;             // position in the file, for error lines
     int64_t frame = -1;        // due at this frame, or
@@ -44,9 +44,6 @@ bool keyFromName(const std::string& name, engine::Key& key);
 // The frame of the script's last frame-timed quit step, or -1: the length of a recorded session.
 int64_t scriptQuitFrame(const std::vector<ScriptStep>& steps);
 
-// Starts the waves the way the windowed loop does until a start control exists: enables the spawner
-// in use. False when the scene has none.
-bool startRun();
 
 // Reads a script; false with one line naming the file, the step and the field.
 bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);

@@ -33,7 +33,6 @@ std::vector<app::ScriptStep> parsed(const std::string& text) {
 
 TEST(Recorder, WritesAScriptThatReadsBackAsTheEventsAtTheirFrames) {
     app::Recorder r;
-    r.start(0);
     r.screen(1, {1280, 720});
     r.screen(2, {1280, 720});  // unchanged: not written again
     r.touch(3, app::Recorder::Touch::Began, 0, {100.5f, 619.25f});
@@ -49,12 +48,12 @@ TEST(Recorder, WritesAScriptThatReadsBackAsTheEventsAtTheirFrames) {
     r.finish(30);
 
     std::vector<app::ScriptStep> s = parsed(r.json());
-    ASSERT_EQ(s.size(), 12u);
+    ASSERT_EQ(s.size(), 11u);
     struct Expect {
         Kind kind;
         int64_t frame;
     };
-    const Expect kinds[] = {{Kind::Start, 0},   {Kind::Screen, 1}, {Kind::Touch, 3},  {Kind::Touch, 4},
+    const Expect kinds[] = {{Kind::Screen, 1}, {Kind::Touch, 3},  {Kind::Touch, 4},
                             {Kind::Touch, 5},   {Kind::KeyDown, 6}, {Kind::KeyUp, 9}, {Kind::KeyDown, 9},
                             {Kind::Stick, 10},  {Kind::South, 11}, {Kind::Screen, 12}, {Kind::Quit, 30}};
     for (size_t i = 0; i < s.size(); ++i) {
@@ -62,18 +61,18 @@ TEST(Recorder, WritesAScriptThatReadsBackAsTheEventsAtTheirFrames) {
         EXPECT_EQ(s[i].frame, kinds[i].frame) << "step " << i;
     }
     // Points come back as the same floats, so a replay touches the very pixels.
-    EXPECT_EQ(s[2].name, "began");
-    EXPECT_EQ(s[2].vec.x, 100.5f);
-    EXPECT_EQ(s[2].vec.y, 619.25f);
-    EXPECT_EQ(s[3].vec.x, 0.1f);
-    EXPECT_EQ(s[3].vec.y, 1e-3f);
-    EXPECT_EQ(s[4].name, "ended");
-    EXPECT_EQ(s[4].finger, 7);
-    EXPECT_EQ(s[5].key, engine::Key::Left);
-    EXPECT_EQ(s[7].key, engine::Key::F1);
-    EXPECT_EQ(s[8].vec.x, -0.75f);
-    EXPECT_TRUE(s[9].down);
-    EXPECT_EQ(s[10].vec.x, 800.0f);
+    EXPECT_EQ(s[1].name, "began");
+    EXPECT_EQ(s[1].vec.x, 100.5f);
+    EXPECT_EQ(s[1].vec.y, 619.25f);
+    EXPECT_EQ(s[2].vec.x, 0.1f);
+    EXPECT_EQ(s[2].vec.y, 1e-3f);
+    EXPECT_EQ(s[3].name, "ended");
+    EXPECT_EQ(s[3].finger, 7);
+    EXPECT_EQ(s[4].key, engine::Key::Left);
+    EXPECT_EQ(s[6].key, engine::Key::F1);
+    EXPECT_EQ(s[7].vec.x, -0.75f);
+    EXPECT_TRUE(s[8].down);
+    EXPECT_EQ(s[9].vec.x, 800.0f);
     EXPECT_EQ(app::scriptQuitFrame(s), 30);
 }
 
@@ -93,7 +92,6 @@ TEST(Script, RawStepsParseAndBadOnesNameTheirField) {
         {R"({"frame": 1, "south": 1})", "'south'"},
         {R"({"frame": 1, "screen": [640, 480]})", nullptr},
         {R"({"frame": 1, "screen": [0, 480]})", "'screen'"},
-        {R"({"frame": 0, "start": true})", nullptr},
         {R"({"frame": 2, "key": "back", "seconds": 0.5})", nullptr},  // the older steps still read
     };
     for (const Case& c : cases) {

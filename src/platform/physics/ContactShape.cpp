@@ -19,6 +19,7 @@ void ContactShape::describe(FieldVisitor& v) {
     v.field("height", height);
     v.field("center", center);
     v.field("trigger", trigger);
+    v.field("touchesSameTag", touchesSameTag);
 }
 
 void ContactShape::onEnable() {

@@ -30,6 +30,9 @@ public:
     // A trigger is only touched: the ball passes through it. A solid volume also stops the ball (floor,
     // walls). Read when the shape is switched on. A ring is always a trigger.
     bool trigger = false;
+    // False: never touches a shape whose object has the same tag. Cubes crowding each other would
+    // otherwise cost a narrow-phase test per neighbour every step, for pairs no behaviour listens to.
+    bool touchesSameTag = true;
 
     ~ContactShape() override;
     void describe(FieldVisitor& v) override;

@@ -167,6 +167,19 @@ struct GroundCallback : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self_;
 };
 
+// Keeps apart the pairs of shapes that asked not to touch their own tag; everything else goes through.
+struct SameTagFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        auto* ba = static_cast<const Body*>(static_cast<const btCollisionObject*>(a->m_clientObject)->getUserPointer());
+        auto* bb = static_cast<const Body*>(static_cast<const btCollisionObject*>(b->m_clientObject)->getUserPointer());
+        if (!ba || !bb || !ba->volume || !bb->volume || !ba->object || !bb->object) return true;
+        if (ba->volume->touchesSameTag && bb->volume->touchesSameTag) return true;
+        return ba->object->tag() != bb->object->tag();
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -177,6 +190,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    SameTagFilter sameTagFilter;
 
     std::vector<std::unique_ptr<Body>> pool;
     std::vector<Body*> freeBodies;
@@ -209,6 +223,7 @@ struct PhysicsWorld::Impl {
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                           configuration.get());
         world->setGravity(btVector3(0, -kGravity, 0));
+        world->getPairCache()->setOverlapFilterCallback(&sameTagFilter);
         scene = &s;
         steps = 0;
         return true;
