@@ -33,8 +33,8 @@ constexpr int32_t kDamagePriceRise = 50;
 constexpr int32_t kHealthPriceRise = 60;
 
 // The health upgrade takes the bigger step of 11 once the start health is this high.
-constexpr float kBigHealthStepFrom = 91.0f;     // when an upgrade is pressed
-constexpr float kBigHealthStepOnLoad = 98.0f;   // when the stats are loaded
+constexpr float kBigHealthStepFrom = 91.0f;    // when an upgrade is pressed
+constexpr float kBigHealthStepOnLoad = 98.0f;  // when the stats are loaded
 constexpr int32_t kBigHealthStep = 11;
 
 // The dark-cubes side and the strong start: tap damage above 14 with the start health at 100, or
@@ -85,9 +85,15 @@ void play(engine::Ref<engine::SoundSource> Gf::*sound) {
     if (engine::SoundSource* s = (Gf::master.get()->*sound).get()) s->play();
 }
 
-HealthController* healthController() { return Gf::master ? Gf::master->healthController.get() : nullptr; }
-DifficultyController* difficultyController() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
-PefectTorus* perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
+HealthController* healthController() {
+    return Gf::master ? Gf::master->healthController.get() : nullptr;
+}
+DifficultyController* difficultyController() {
+    return Gf::master ? Gf::master->difficultyController.get() : nullptr;
+}
+PefectTorus* perfectTorus() {
+    return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr;
+}
 }  // namespace
 
 void PlayerStats::describe(engine::FieldVisitor& v) {
@@ -164,8 +170,8 @@ bool PlayerStats::darkCubesTest() const {
 
 void PlayerStats::moveToDarkSideIfStrong() {
     if (!darkCubesTest()) return;
-    // The game service's achievement for reaching the dark side is reported by the game-service
-    // behaviour; a scene without one only changes sides.
+    // Reaching the dark side also earns the game service's achievement; the game has no game-service
+    // client to report it to, so only the side changes.
     if (Gf2::master) Gf2::master->ChangeLevel();
 }
 
@@ -178,11 +184,11 @@ void PlayerStats::onFirstFrame() {
     if (health) health->Health = health->MaxStartHealth;
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
 
-    const bool bombsOnSale = !Gf2::master || Gf2::master->isBomb;
-    if (!bombsOnSale) {
+    // Without the second registry nobody knows whether bombs are sold: the buttons stay as the scene has them.
+    if (Gf2::master && !Gf2::master->isBomb) {
         setActive(BombButton, false);
         setActive(BombButton2, false);
-    } else if (PlayerDamage >= kBombButtonsFromDamage) {
+    } else if (Gf2::master && PlayerDamage >= kBombButtonsFromDamage) {
         const bool left = health && health->SwitchPricesImagesPosNum == kLayoutLeft;
         setActive(BombButton, !left);
         setActive(BombButton2, left);
@@ -285,9 +291,13 @@ void PlayerStats::UpgradePlayerHealth() {
     MaxCheck();
 }
 
-void PlayerStats::BuyTorus_1() { buyTorus(Torus_1_Price, true); }
+void PlayerStats::BuyTorus_1() {
+    buyTorus(Torus_1_Price, true);
+}
 
-void PlayerStats::BuyTorus_2() { buyTorus(Torus_2_Price, false); }
+void PlayerStats::BuyTorus_2() {
+    buyTorus(Torus_2_Price, false);
+}
 
 void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
     const PefectTorus* torus = perfectTorus();

@@ -28,22 +28,22 @@ public:
     static constexpr size_t kBuyImageCount = 6;
     static constexpr size_t kColourCount = 4;
 
-    int32_t Coins = 0;                    // coin balance; saved as "Coins"
-    int32_t PlayerDamage = 1;             // damage of one tap on a cube; saved
-    int32_t NextPlayerDamage = 2;         // tap damage after the next damage upgrade (shown only)
-    int32_t PlayerDamageIncreseValue = 1; // step of the damage upgrade; derived again on the first frame
-    int32_t MaxPlayerDamage = 12;         // the damage upgrade is sold only below this
+    int32_t Coins = 0;                     // coin balance; saved as "Coins"
+    int32_t PlayerDamage = 1;              // damage of one tap on a cube; saved
+    int32_t NextPlayerDamage = 2;          // tap damage after the next damage upgrade (shown only)
+    int32_t PlayerDamageIncreseValue = 1;  // step of the damage upgrade; derived again on the first frame
+    int32_t MaxPlayerDamage = 12;          // the damage upgrade is sold only below this
     int32_t UpgradePrice_PlayerDamage = 200;
-    float NextPlayerBaseHealth = 60.0f;   // start health after the next health upgrade
+    float NextPlayerBaseHealth = 60.0f;  // start health after the next health upgrade
     int32_t PlayerBaseHealthIncreseValue = 7;
     int32_t UpgradePrice_BaseHealth = 140;
-    int32_t Torus_1_Price = 50;           // the short ring
-    int32_t Torus_2_Price = 100;          // the long ring
-    int32_t BumbPrice = 70;               // a bomb
-    bool ToursBuyDelayTime = false;       // a torus purchase starts the purchase pause
-    float TorusDelayTime = 1.5f;          // [s] of game time the pause lasts after the perfect torus ended, >= 0
-    bool TorusDeleyBool = false;          // a purchase pause runs: torus purchases are refused
-    bool isUpgrading = false;             // the upgrade panel is open
+    int32_t Torus_1_Price = 50;      // the short ring
+    int32_t Torus_2_Price = 100;     // the long ring
+    int32_t BumbPrice = 70;          // a bomb
+    bool ToursBuyDelayTime = false;  // a torus purchase starts the purchase pause
+    float TorusDelayTime = 1.5f;     // [s] of game time the pause lasts after the perfect torus ended, >= 0
+    bool TorusDeleyBool = false;     // a purchase pause runs: torus purchases are refused
+    bool isUpgrading = false;        // the upgrade panel is open
     engine::Ref<engine::GameObject> UpgradePanel;
     // 0 start health, 1 next start health, 2 health ceiling, 3 damage price, 4 health price,
     // 5 damage ceiling, 6 coins, 7/10 bomb price, 8/11 short-ring price, 9/12 long-ring price.
@@ -62,7 +62,7 @@ public:
     engine::Ref<engine::GameObject> BombButton;   // bomb button of the right-hand layout
     engine::Ref<engine::GameObject> BombButton2;  // bomb button of the left-hand layout
     bool AfterBombEffect = false;                 // the after-bomb waves run; the spawner clears it at their end
-    bool isBombing = false;                       // the bomb is going off: cubes drain nothing, kills score the bomb's points
+    bool isBombing = false;  // the bomb is going off: cubes drain nothing, kills score the bomb's points
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
@@ -84,8 +84,8 @@ public:
     void FarControl_Price(int32_t value1, int32_t value2);
     void TorusDeleyAssist();
 
-    // Damage of d or more takes the bigger steps: 18 from 19 to 90, 36 from 91 on; below 19 the step
-    // and the next damage stay as they are.
+    // The damage step rule: from a damage of 19 to 90 the step is 18, from 91 on 36, and the next damage
+    // follows; below 19 the step and the next damage stay as they are.
     void applyDamageStep(int32_t damage);
     // Tap damage and start health strong enough for the dark-cubes side.
     bool darkCubesTest() const;

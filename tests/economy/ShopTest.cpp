@@ -44,9 +44,8 @@ TEST_F(ShopTest, ARunStartShowsEveryPriceAndColoursEachItemByWhatTheBalanceAffor
         bool bomb, shortRing, longRing;
     };
     const Case cases[] = {
-        {0, false, false, false},   {49, false, false, false}, {50, false, true, false},
-        {69, false, true, false},   {70, true, true, false},   {99, true, true, false},
-        {100, true, true, true},    {5000, true, true, true},
+        {0, false, false, false}, {49, false, false, false}, {50, false, true, false}, {69, false, true, false},
+        {70, true, true, false},  {99, true, true, false},   {100, true, true, true},  {5000, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("coins " + std::to_string(c.coins));
@@ -105,8 +104,13 @@ TEST_F(ShopTest, ARefusedTorusPurchaseChangesNothingButStillSavesAndRefreshes) {
         startQuietRun(0);
         int32_t coins = 0;
         switch (why) {
-            case Why::TooFewCoins: coins = 49; break;
-            case Why::TorusBurning: coins = 400; torus().isActive = true; break;
+            case Why::TooFewCoins:
+                coins = 49;
+                break;
+            case Why::TorusBurning:
+                coins = 400;
+                torus().isActive = true;
+                break;
             case Why::PauseRunning:
                 stats().Coins = 450;
                 tapUi(kTorus1Right);

@@ -16,12 +16,14 @@ namespace {
 using UpgradeTest = EconomyFixture;
 
 // The panel shows whole start-health values without a fraction.
-std::string whole(float value) { return std::to_string(static_cast<int>(value)); }
+std::string whole(float value) {
+    return std::to_string(static_cast<int>(value));
+}
 
 struct HealthStep {
-    int32_t price;       // paid for this press
-    float startHealth;   // after it
-    float nextShown;     // next start health on the panel after it
+    int32_t price;      // paid for this press
+    float startHealth;  // after it
+    float nextShown;    // next start health on the panel after it
     int32_t nextPrice;
 };
 
@@ -64,6 +66,11 @@ TEST_F(UpgradeTest, HealthClimbsFrom56To102AtItsSixPricesAndThenShowsTheMaxMarke
         EXPECT_EQ(storedInt(keys::kUpgradePriceBaseHealth), s.nextPrice);
     }
     EXPECT_EQ(coins, 0);
+    // The bar was redrawn with the new health: above 100 it is full, in its top colour.
+    for (auto& segment : health().HealthImages) {
+        EXPECT_TRUE(segment->gameObject().activeSelf());
+        EXPECT_EQ(segment->color, health().HealthImagesColor[7]);
+    }
     // At the ceiling the buy button and the next value go, the max marker and its note come.
     EXPECT_FALSE(active(kHealthBuy));
     EXPECT_FALSE(active("Shop/UpgradePanel/Box/Health/Next"));
@@ -85,9 +92,9 @@ struct DamageStep {
 TEST_F(UpgradeTest, DamageClimbsItsLadderUpToTheSceneCeilingFromAnEmptyStore) {
     // One point per purchase up to 19, then 18 per purchase; prices rise by 50 and stop at 950.
     const DamageStep steps[] = {
-        {200, 2, 3},   {250, 3, 4},   {300, 4, 5},   {350, 5, 6},   {400, 6, 7},   {450, 7, 8},
-        {500, 8, 9},   {550, 9, 10},  {600, 10, 11}, {650, 11, 12}, {700, 12, 13}, {750, 13, 14},
-        {800, 14, 15}, {850, 15, 16}, {900, 16, 17}, {950, 17, 18}, {950, 18, 19}, {950, 19, 37},
+        {200, 2, 3},   {250, 3, 4},   {300, 4, 5},   {350, 5, 6},    {400, 6, 7},   {450, 7, 8},
+        {500, 8, 9},   {550, 9, 10},  {600, 10, 11}, {650, 11, 12},  {700, 12, 13}, {750, 13, 14},
+        {800, 14, 15}, {850, 15, 16}, {900, 16, 17}, {950, 17, 18},  {950, 18, 19}, {950, 19, 37},
         {950, 37, 55}, {950, 55, 73}, {950, 73, 91}, {950, 91, 127},
     };
     int32_t coins = 0;
@@ -181,12 +188,8 @@ TEST_F(UpgradeTest, TheFirstFrameDerivesTheUnsavedStepsFromTheSavedProgress) {
         int32_t healthStep;
     };
     const Case cases[] = {
-        {1, 56, 2, 1, 63, 7},
-        {18, 84, 19, 1, 91, 7},
-        {19, 91, 37, 18, 98, 7},
-        {90, 97, 108, 18, 104, 7},
-        {91, 98, 127, 36, 105, 11},
-        {127, 102, 163, 36, 109, 11},
+        {1, 56, 2, 1, 63, 7},      {18, 84, 19, 1, 91, 7},     {19, 91, 37, 18, 98, 7},
+        {90, 97, 108, 18, 104, 7}, {91, 98, 127, 36, 105, 11}, {127, 102, 163, 36, 109, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("damage " + std::to_string(c.damage) + ", start health " + std::to_string(c.startHealth));
@@ -296,9 +299,9 @@ TEST_F(DarkSideTest, SavedProgressDecidesTheSideAndTheStartOnTheFirstFrame) {
         int32_t spawnPoints;
     };
     const Case cases[] = {
-        {1, 56, false, 1, 5},    {8, 56, false, 1, 5},    {9, 56, false, 1, 7},   {15, 99, false, 1, 7},
-        {14, 100, false, 1, 7},  {15, 100, true, 10, 5},  {37, 56, true, 1, 7},   {36, 56, false, 1, 7},
-        {55, 102, true, 10, 7},  {54, 102, true, 10, 5},
+        {1, 56, false, 1, 5},   {8, 56, false, 1, 5},   {9, 56, false, 1, 7}, {15, 99, false, 1, 7},
+        {14, 100, false, 1, 7}, {15, 100, true, 10, 5}, {37, 56, true, 1, 7}, {36, 56, false, 1, 7},
+        {55, 102, true, 10, 7}, {54, 102, true, 10, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("damage " + std::to_string(c.damage) + ", start health " + std::to_string(c.startHealth));
