@@ -1,5 +1,7 @@
 #include "app/Recorder.h"
 
+#include "platform/render/Window.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -23,28 +25,6 @@ std::string number(float v) {
 
 std::string point(engine::Vec2 p) { return "[" + number(p.x) + ", " + number(p.y) + "]"; }
 
-// The keys the window maps, as it maps them.
-std::optional<engine::Key> keyOf(SDL_Keycode k) {
-    using engine::Key;
-    switch (k) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_AC_BACK: return Key::Back;
-        case SDLK_F1: return Key::F1;
-        case SDLK_F11: return Key::F11;
-        default: return std::nullopt;
-    }
-}
-
-float stickValue(Sint16 raw) { return std::fmax(-1.0f, static_cast<float>(raw) / 32767.0f); }
 
 }  // namespace
 
@@ -152,7 +132,7 @@ void WindowInputTap::delivered(int64_t frame, engine::Vec2 windowSize, engine::V
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.type == SDL_KEYDOWN && e.key.repeat) break;
-                if (auto k = keyOf(e.key.keysym.sym)) r.key(frame, *k, e.type == SDL_KEYDOWN);
+                if (auto k = engine::keyFromSdlKeycode(e.key.keysym.sym)) r.key(frame, *k, e.type == SDL_KEYDOWN);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -183,8 +163,8 @@ void WindowInputTap::delivered(int64_t frame, engine::Vec2 windowSize, engine::V
                 // The window reads both axes of the pad at its pump, as they are now.
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                     if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which))
-                        r.stick(frame, {stickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
-                                        -stickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY))});
+                        r.stick(frame, {engine::stickFromSdlAxis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                                        -engine::stickFromSdlAxis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY))});
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 r.stick(frame, {0, 0});

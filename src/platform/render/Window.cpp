@@ -20,9 +20,7 @@ struct Window::Impl {
     bool videoStarted = false;
 };
 
-namespace {
-
-std::optional<Key> keyOf(SDL_Keycode k) {
+std::optional<Key> keyFromSdlKeycode(int32_t k) {
     switch (k) {
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
@@ -41,9 +39,7 @@ std::optional<Key> keyOf(SDL_Keycode k) {
     }
 }
 
-float stickValue(Sint16 raw) { return std::fmax(-1.0f, static_cast<float>(raw) / 32767.0f); }
-
-}  // namespace
+float stickFromSdlAxis(int16_t raw) { return std::fmax(-1.0f, static_cast<float>(raw) / 32767.0f); }
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 Window::~Window() { close(); }
@@ -136,10 +132,10 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
-                if (auto k = keyOf(e.key.keysym.sym); k && input) input->keyDown(*k);
+                if (auto k = keyFromSdlKeycode(e.key.keysym.sym); k && input) input->keyDown(*k);
                 break;
             case SDL_KEYUP:
-                if (auto k = keyOf(e.key.keysym.sym); k && input) input->keyUp(*k);
+                if (auto k = keyFromSdlKeycode(e.key.keysym.sym); k && input) input->keyUp(*k);
                 break;
             // The mouse is one finger, id 0, so the desktop plays like a phone.
             case SDL_MOUSEBUTTONDOWN:
@@ -183,8 +179,8 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             case SDL_CONTROLLERAXISMOTION:
                 if (input && impl_->pad &&
                     (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY))
-                    input->gamepadStick(stickValue(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTX)),
-                                        -stickValue(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTY)));
+                    input->gamepadStick(stickFromSdlAxis(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                                        -stickFromSdlAxis(SDL_GameControllerGetAxis(impl_->pad, SDL_CONTROLLER_AXIS_LEFTY)));
                 break;
             default: break;
         }

@@ -3,14 +3,22 @@
 // The desktop loop owns one; the GL renderer draws into its context and tests open one offscreen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/input/Input.h"
 #include "platform/math/Math.h"
 
 namespace engine {
 
 class InputSystem;
+
+// How the window reads the platform's keys and sticks (an SDL key code, a raw stick axis); the session
+// recorder reads them the same way so that a replay presses the same keys.
+std::optional<Key> keyFromSdlKeycode(int32_t keycode);
+float stickFromSdlAxis(int16_t raw);
 
 struct WindowConfig {
     std::string title = "torus-arena";
