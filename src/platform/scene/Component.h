@@ -38,9 +38,10 @@ struct ComponentType {
     std::string_view name;
     Component* (*create)() = nullptr;
     uint32_t callbacks = 0;
-    // Direct, non-virtual calls for the per-frame lists.
-    void (*callFrame)(Component*) = nullptr;
-    void (*callAfterUpdate)(Component*) = nullptr;
+    // The per-frame lists' loops, one per type, so the type's frame call is a direct (inlinable) call.
+    // They run over the first n entries by index: a call may add components to the same list.
+    void (*callFrame)(std::vector<Component*>& items, size_t n) = nullptr;
+    void (*callAfterUpdate)(std::vector<Component*>& items, size_t n) = nullptr;
     std::type_index typeIndex = typeid(void);
     // Tests whether a component is of this type or derived from it.
     bool (*isInstance)(const Component*) = nullptr;
@@ -149,11 +150,17 @@ ComponentType makeComponentType(std::string_view name) {
     if (overrides(&T::onFirstFrame)) bits |= kCallFirstFrame;
     if (overrides(&T::onFrame)) {
         bits |= kCallFrame;
-        t.callFrame = [](Component* c) { static_cast<T*>(c)->T::onFrame(); };
+        t.callFrame = [](std::vector<Component*>& items, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                if (Component* c = items[i]) static_cast<T*>(c)->T::onFrame();
+        };
     }
     if (overrides(&T::onAfterUpdate)) {
         bits |= kCallAfterUpdate;
-        t.callAfterUpdate = [](Component* c) { static_cast<T*>(c)->T::onAfterUpdate(); };
+        t.callAfterUpdate = [](std::vector<Component*>& items, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                if (Component* c = items[i]) static_cast<T*>(c)->T::onAfterUpdate();
+        };
     }
     if (overrides(&T::onContactBegin) || overrides(&T::onContactStay) || overrides(&T::onContactEnd))
         bits |= kCallContact;

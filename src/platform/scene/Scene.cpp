@@ -236,22 +236,17 @@ void Scene::runFirstFrames() {
 }
 
 void Scene::runFrameCalls() {
-    for (FrameList& list : frameLists_) {
-        // Components enabled during this pass wait for the next frame; index access survives growth.
-        size_t n = list.items.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = list.items[i]) list.call(c);
-    }
+    // Components enabled during this pass wait for the next frame: each loop covers the entries it
+    // found, by index, so growth of the list during a call is safe.
+    for (FrameList& list : frameLists_)
+        if (!list.items.empty()) list.call(list.items, list.items.size());
     for (FrameList& list : frameLists_)
         if (list.holes) compact(list, false);
 }
 
 void Scene::runAfterUpdate() {
-    for (FrameList& list : afterLists_) {
-        size_t n = list.items.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = list.items[i]) list.call(c);
-    }
+    for (FrameList& list : afterLists_)
+        if (!list.items.empty()) list.call(list.items, list.items.size());
     for (FrameList& list : afterLists_)
         if (list.holes) compact(list, true);
 }

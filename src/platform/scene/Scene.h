@@ -83,7 +83,7 @@ private:
     friend class Transform;
 
     struct FrameList {
-        void (*call)(Component*) = nullptr;
+        void (*call)(std::vector<Component*>& items, size_t n) = nullptr;
         std::vector<Component*> items;
         bool holes = false;
     };
