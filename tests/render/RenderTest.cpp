@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -84,10 +86,10 @@ protected:
     }
 
     // Loads a scene made of the head above and these objects, with the renderer in the engine.
-    void load(const std::string& objects) {
+    void load(const std::string& objects, const std::string& materials = kMaterials) {
         assets_.write("scenes/build.json", R"({"scenes": ["test"]})");
         assets_.write("scenes/test.json", std::string(kSceneHead) + objects + "]}");
-        assets_.write("materials.json", kMaterials);
+        assets_.write("materials.json", materials);
         engine::EngineConfig config;
         config.assetsDir = assets_.path();
         systems_ = std::make_unique<app::GameSystems>();
@@ -161,6 +163,24 @@ TEST_P(RenderScene, ABlackMaterialWithEmissionGlowsInItsEmissionColour) {
     EXPECT_GT(glow.g, 230);
     EXPECT_LT(glow.r, 30);
     EXPECT_LT(dark.r + dark.g + dark.b, 30) << "black without emission stays dark";
+}
+
+// The shipped looks of the weakest and the darkest cube type read apart at a glance: type 0 a bright
+// red, type 19 near-black with a red glow of its own.
+TEST_P(RenderScene, TheFirstAndTheLastCubeTypesShowTheirShippedColours) {
+    std::ifstream in(std::string(TA_SOURCE_DIR) + "/assets/materials.json");
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    load(cube(10, "Type0", {-1.2f, 0.4f, 0}, "enemy00") + cube(11, "Type19", {1.2f, 0.4f, 0}, "enemy19"), shipped.str());
+    frame();
+    capture();
+    Rgb first = at(screenOf({-1.2f, 0.4f, 0}));
+    Rgb last = at(screenOf({1.2f, 0.4f, 0}));
+    EXPECT_GT(first.r, 150) << "type 0 is a bright red";
+    EXPECT_LT(first.g, first.r / 2);
+    EXPECT_LT(first.b, first.r / 2);
+    EXPECT_GT(last.r, last.g + 40) << "type 19 glows red";
+    EXPECT_LT(last.r + last.g + last.b, first.r + first.g + first.b - 100) << "type 19 is far darker than type 0";
 }
 
 TEST_P(RenderScene, BloomExistsExactlyWhileTheBloomObjectIsActive) {
