@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/DebugOverlay.h"
 #include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/Script.h"
@@ -10,6 +11,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiRenderer.h"
@@ -26,6 +29,9 @@ struct DesktopRunner::Impl {
     engine::GlRenderer renderer;
     engine::UiRenderer ui;
     engine::AudioSystem audio;
+    DebugOverlay overlay;
+    int overlayDrawCalls = 0;
+    int drawCallsBefore = 0;  // the renderer's count of the previous frame, for the overlay
     bool added = false;
     SteadyClock::time_point openedAt;
     int64_t frames = 0;
@@ -59,6 +65,7 @@ DesktopRunner::~DesktopRunner() {
     }
     m.audio.shutdown();
     if (m.window.isOpen()) {
+        m.overlay.shutdown();
         m.ui.shutdown();
         m.renderer.shutdown();
     }
@@ -71,6 +78,9 @@ double DesktopRunner::meanFrameSeconds() const {
     return impl_->frames > 1 ? impl_->steadyFrames / static_cast<double>(impl_->frames - 1) : 0.0;
 }
 int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
+bool DesktopRunner::overlayOpen() const { return impl_->overlay.isOpen(); }
+bool DesktopRunner::overlayReady() const { return impl_->overlay.ready(); }
+int DesktopRunner::lastOverlayDrawCalls() const { return impl_->overlayDrawCalls; }
 std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
@@ -85,12 +95,20 @@ bool DesktopRunner::open(std::string& error) {
         m.window.close();
         return false;
     }
-    // Without the UI the game still plays and shows; the UI renderer has logged why.
-    if (m.ui.init(config.gles, m.engine.config().assetsDir))
-        m.renderer.setOverlay([&m](engine::Scene& scene, engine::Vec2 size) {
+    // Without the UI (or the debug overlay) the game still plays and shows; each has logged why.
+    const bool uiReady = m.ui.init(config.gles, m.engine.config().assetsDir);
+    m.overlay.init(config.gles);
+    m.renderer.setOverlay([&m, uiReady](engine::Scene& scene, engine::Vec2 size) {
+        int calls = 0;
+        if (uiReady) {
             m.ui.draw(scene, size);
-            return m.ui.drawCalls();
-        });
+            calls = m.ui.drawCalls();
+        }
+        // F1 is read here, after this frame's input step, so the overlay opens in the frame it was pressed.
+        if (m.input.keyPressedThisFrame(engine::Key::F1)) m.overlay.toggle();
+        m.overlayDrawCalls = m.overlay.draw(scene, m.window.size(), size, m.drawCallsBefore);
+        return calls + m.overlayDrawCalls;
+    });
     m.engine.addSystem(&m.renderer);
     // Sound comes with the window only: headless runs stay silent and fast. It never stops the game.
     m.audio.start(m.engine.prefs());
@@ -131,8 +149,13 @@ bool DesktopRunner::run() {
     SteadyClock::time_point last = SteadyClock::now();
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
+        // What the overlay was under last frame decides where this frame's presses go.
+        m.window.setMouseCaptured(m.overlay.wantsMouse());
         engine::WindowEvents events = m.window.pollEvents(&m.input);
         m.delivered();
+        bool mouseDown = false;
+        engine::Vec2 mouse = m.window.mouse(mouseDown);
+        m.overlay.setMouse(mouse, mouseDown);
         if (events.quit) {
             quitByWindow = true;
             break;
@@ -156,9 +179,12 @@ bool DesktopRunner::run() {
         if (m.recorder) m.recorder->screen(m.engine.clock().frame + 1, m.input.screenSize());
         SteadyClock::time_point now = SteadyClock::now();
         float delta = fixedStep ? kFixedFrameSeconds : std::chrono::duration<float>(now - last).count();
+        // The phases are timed only while someone looks at them.
+        m.engine.setPhaseTiming(m.overlay.isOpen());
         m.engine.frame(delta);
         if (!m.engine.scene()) return false;  // a requested scene failed to load
         ++m.frames;
+        m.drawCallsBefore = m.renderer.drawCalls();
         if (m.tally) m.tally->frameDone();
         bool lastFrame = budgeted && m.frames == budget;
         if (lastFrame && !m.options.screenshot.empty() && !m.writeScreenshot()) return false;
@@ -166,6 +192,13 @@ bool DesktopRunner::run() {
         SteadyClock::time_point done = SteadyClock::now();
         if (m.frames == 1) m.firstFrame = std::chrono::duration<double>(done - m.openedAt).count();
         else m.steadyFrames += std::chrono::duration<double>(done - last).count();
+        DebugOverlay::FrameTimes t;
+        t.total = std::chrono::duration<float>(done - last).count();
+        t.logic = static_cast<float>(m.engine.lastLogicSeconds());
+        t.physics = static_cast<float>(m.engine.lastSystemSeconds(m.engine.findSystem<engine::PhysicsWorld>()));
+        t.navigation = static_cast<float>(m.engine.lastSystemSeconds(m.engine.findSystem<engine::NavWorld>()));
+        t.render = static_cast<float>(m.engine.lastSystemSeconds(&m.renderer));
+        m.overlay.frameTime(t);
         last = now;
     }
     // A run without a budget ends by closing the window: its last frame is drawn again (the scene has

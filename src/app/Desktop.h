@@ -1,7 +1,7 @@
 // The desktop loop: the game in a window at the display's rate, the platform's events fed to the input,
-// the 3D renderer and the UI drawn each frame, frames stopped while the window is hidden, and the
-// optional screenshot of the last frame; with --record, the session's input written as a script and
-// the headless summary line of the run.
+// the 3D renderer, the UI and (toggled with F1) the debug overlay drawn each frame, frames stopped while
+// the window is hidden, and the optional screenshot of the last frame; with --record, the session's
+// input written as a script and the headless summary line of the run.
 // Made by main for a windowed start (when a display is there); render tests run the real binary.
 #pragma once
 
@@ -37,6 +37,10 @@ public:
     double firstFrameSeconds() const;  // [s] from open() to the end of the first frame
     double meanFrameSeconds() const;   // [s] wall time per frame, the first one not counted
     int lastDrawCalls() const;
+    // The F1 debug overlay: whether it could start (GL) and whether it is showing.
+    bool overlayReady() const;
+    bool overlayOpen() const;
+    int lastOverlayDrawCalls() const;  // GL draw calls of the overlay in the last frame (0 while closed)
     // With --record: the summary line a headless replay of the recording prints (empty otherwise).
     std::string summary() const;
 

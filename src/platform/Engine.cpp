@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <cassert>
+#include <chrono>
 
 #include "platform/log/Log.h"
 #include "platform/scene/SceneLoader.h"
@@ -40,6 +41,12 @@ void Engine::addSystem(EngineSystem* system) {
 }
 
 void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
+
+double Engine::lastSystemSeconds(const EngineSystem* system) const {
+    for (size_t i = 0; i < systems_.size() && i < systemSeconds_.size(); ++i)
+        if (systems_[i] == system) return systemSeconds_[i];
+    return 0;
+}
 
 void Engine::unloadScene() {
     if (!scene_) return;
@@ -108,32 +115,62 @@ void Engine::deliverReports() {
     reportsRunning_.clear();
 }
 
+namespace {
+using TimingClock = std::chrono::steady_clock;
+}  // namespace
+
 void Engine::frame(float realDeltaSeconds) {
     clock_.advance(realDeltaSeconds);
     if (!scene_) return;
     Scene& scene = *scene_;
 
+    // Runs one hook of every system, timing each one when the overlay asks for it.
+    const bool timed = phaseTiming_;
+    if (timed) systemSeconds_.assign(systems_.size(), 0.0);
+    auto eachSystem = [&](auto&& hook) {
+        for (size_t i = 0; i < systems_.size(); ++i) {
+            if (!timed) {
+                hook(*systems_[i]);
+                continue;
+            }
+            auto t0 = TimingClock::now();
+            hook(*systems_[i]);
+            if (i < systemSeconds_.size())
+                systemSeconds_[i] += std::chrono::duration<double>(TimingClock::now() - t0).count();
+        }
+    };
+    double logic = 0;
+    auto logicPhase = [&](auto&& phase) {
+        if (!timed) return phase();
+        auto t0 = TimingClock::now();
+        phase();
+        logic += std::chrono::duration<double>(TimingClock::now() - t0).count();
+    };
+
     deliverReports();
-    for (EngineSystem* s : systems_) s->input(scene);
-    scene.runFirstFrames();
+    eachSystem([&](EngineSystem& s) { s.input(scene); });
+    logicPhase([&] { scene.runFirstFrames(); });
 
     // Fixed physics steps of scaled time; none while the time scale is 0.
     physicsAccumulator_ += clock_.deltaTime;
     const double step = config_.physicsStepSeconds;
     int steps = 0;
     while (physicsAccumulator_ + 1e-9 >= step && steps < kMaxPhysicsStepsPerFrame) {
-        for (EngineSystem* s : systems_) s->physicsStep(scene, config_.physicsStepSeconds);
+        eachSystem([&](EngineSystem& s) { s.physicsStep(scene, config_.physicsStepSeconds); });
         physicsAccumulator_ -= step;
         ++steps;
     }
     if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
 
-    scene.runFrameCalls();
-    scene.runSequences();
-    scene.runAfterUpdate();
-    for (EngineSystem* s : systems_) s->lateFrame(scene);
-    scene.runDestruction();
-    for (EngineSystem* s : systems_) s->render(scene);
+    logicPhase([&] {
+        scene.runFrameCalls();
+        scene.runSequences();
+        scene.runAfterUpdate();
+    });
+    eachSystem([&](EngineSystem& s) { s.lateFrame(scene); });
+    logicPhase([&] { scene.runDestruction(); });
+    eachSystem([&](EngineSystem& s) { s.render(scene); });
+    if (timed) logicSeconds_ = logic;
 
     if (pendingIndex_ >= 0) performSceneLoad();
 }

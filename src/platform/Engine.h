@@ -87,6 +87,13 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // Where the last frame's time went, for the debug overlay: off by default, since every hook then
+    // reads the clock twice. [s] in the scene's own phases (first frames, frame calls, sequences,
+    // after-update, destruction), and in one system's hooks.
+    void setPhaseTiming(bool enabled) { phaseTiming_ = enabled; }
+    double lastLogicSeconds() const { return logicSeconds_; }
+    double lastSystemSeconds(const EngineSystem* system) const;
+
     // Counted from what happened, for the summary line.
     int64_t instantiatedWithTag(std::string_view tag) const;
     void countInstantiation(const std::string& tag);
@@ -104,6 +111,9 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
+    std::vector<double> systemSeconds_;  // parallel to systems_, the last frame's time in each
+    bool phaseTiming_ = false;
+    double logicSeconds_ = 0;
     double physicsAccumulator_ = 0;
     int pendingIndex_ = -1;
     std::string loadError_;

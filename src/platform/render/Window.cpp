@@ -18,6 +18,8 @@ struct Window::Impl {
     bool gles = false;
     bool hidden = false;
     bool videoStarted = false;
+    bool mouseCaptured = false;
+    bool pressSwallowed = false;  // the left button went down over the debug overlay and is still down
 };
 
 std::optional<Key> keyFromSdlKeycode(int32_t k) {
@@ -139,16 +141,19 @@ WindowEvents Window::pollEvents(InputSystem* input) {
                 break;
             // The mouse is one finger, id 0, so the desktop plays like a phone.
             case SDL_MOUSEBUTTONDOWN:
-                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && impl_->mouseCaptured)
+                    impl_->pressSwallowed = true;
+                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !impl_->pressSwallowed)
                     input->fingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 break;
             case SDL_MOUSEMOTION:
-                if (input && (e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                if (input && (e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID && !impl_->pressSwallowed)
                     input->fingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    input->fingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (impl_->pressSwallowed) impl_->pressSwallowed = false;
+                else if (input) input->fingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 break;
             // SDL gives fingers in [0, 1] of the window; real touches take ids above the mouse's 0.
             case SDL_FINGERDOWN:
@@ -207,6 +212,16 @@ void Window::toggleFullscreen() {
     if (!impl_->window) return;
     bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::setMouseCaptured(bool captured) { impl_->mouseCaptured = captured; }
+
+Vec2 Window::mouse(bool& leftDown) const {
+    leftDown = false;
+    if (!impl_->window || !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MOUSE_FOCUS)) return {-1, -1};
+    int x = 0, y = 0;
+    leftDown = (SDL_GetMouseState(&x, &y) & SDL_BUTTON_LMASK) != 0;
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 Vec2 Window::size() const {

@@ -57,6 +57,11 @@ public:
     bool waitUntilVisible(InputSystem* input);
     void swap();
     void toggleFullscreen();
+    // While set (a debug window is under the mouse), left presses stay out of the input, with their
+    // drags and release; a press that began in the game is followed to its release either way.
+    void setMouseCaptured(bool captured);
+    // [px] the mouse in window points, and whether its left button is down, for the debug overlay.
+    Vec2 mouse(bool& leftDown) const;
 
     Vec2 size() const;             // [px] window points, what input events use
     Vec2 framebufferSize() const;  // [px] of the drawable (larger than size() on high-DPI screens)
