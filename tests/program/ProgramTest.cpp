@@ -149,3 +149,28 @@ TEST(Program, AScriptRunsItsStepsLogsBadOnesAndQuits) {
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.out.find("broken.json: step 0: give exactly one action"), std::string::npos) << broken.out;
 }
+
+TEST(Program, AScriptedTapOnACubeByPathLowersItsHealthThroughTheTapPath) {
+    testing_support::TempDir d;
+    // Start the run with the start control, then tap the first cube by its path once cubes are about.
+    d.write("tap.json", R"([{"frame": 10, "press": "Hud/Start/StartButton"},
+                            {"real": 6.0, "tap": "Cube"}, {"real": 6.5, "quit": true}])");
+    std::string out = d.file("watch.jsonl");
+    GameRun r = runGame("--headless --seed 1 --script " + d.file("tap.json") +
+                        " --watch 'Cube#EnemyController.Health' --watch-out " + out + " --data-dir " + d.path(), true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("script step"), std::string::npos) << "every step ran: " << r.out;
+    std::ifstream in(out);
+    std::vector<std::pair<int, float>> health;  // frame, value
+    std::string line;
+    std::regex entry("\"frame\":([0-9]+).*\"value\":([0-9.e+-]+)");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, entry)) << line;
+        health.emplace_back(std::stoi(m[1]), std::stof(m[2]));
+    }
+    ASSERT_GE(health.size(), 2u) << "the cube was watched from its set-up";
+    // The tap lands on the frame its step is due (6 s of real time = frame 360) and takes one tap's damage.
+    EXPECT_EQ(health.back().first, 360);
+    EXPECT_FLOAT_EQ(health.back().second, health[health.size() - 2].second - 1.0f);
+}
