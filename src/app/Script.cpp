@@ -238,11 +238,9 @@ void ScriptPlayer::run(const ScriptStep& s, engine::Scene& scene, const engine::
             if (!o || o->isDestroyed()) return fail(s, "no object at '" + s.path + "'");
             auto* rect = o->getComponent<engine::UiRect>();
             if (!rect || !o->activeInHierarchy()) return fail(s, "'" + s.path + "' is no active UI element");
-            engine::Vec2 ref = rect->rect().center();
-            engine::Vec2 screen{ref.x * input_.screenSize().x / engine::kUiReferenceWidth,
-                                ref.y * input_.screenSize().y / engine::kUiReferenceHeight};
-            input_.fingerDown(kScriptFinger, toWindow(screen));
-            input_.fingerUp(kScriptFinger, toWindow(screen));
+            engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input_.screenSize());
+            input_.fingerDown(kScriptFinger, window);
+            input_.fingerUp(kScriptFinger, window);
             break;
         }
         case ScriptStep::Kind::Drag: {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/ProgramRun.h"
 #include "app/GameSystems.h"
 #include "economy/EconomyFixture.h"
 #include "enemies/SpownController.h"
@@ -316,41 +317,7 @@ TEST_F(DarkSideTest, SavedProgressDecidesTheSideAndTheStartOnTheFirstFrame) {
 }
 
 // A run of the program on a data folder, as the desktop program makes it, with presses on its UI.
-struct ProgramRun {
-    explicit ProgramRun(const std::string& dataDir) {
-        engine::EngineConfig config;
-        config.assetsDir = TA_SOURCE_DIR "/assets";
-        config.dataDir = dataDir;
-        systems = std::make_unique<app::GameSystems>();
-        engine = std::make_unique<engine::Engine>(config);
-        systems->attach(*engine);
-        std::string error;
-        loaded = engine->loadSceneNow(flowtest::kFirstArena, error);
-        frames(2);
-    }
-    ~ProgramRun() {
-        engine.reset();  // drains the store to its file
-        systems.reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(testsupport::kFrameSeconds);
-    }
-    void press(std::string_view path) {
-        engine::GameObject* o = engine->scene()->find(path);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << path;
-        engine::Vec2 ref = o->getComponent<engine::UiRect>()->rect().center();
-        engine::Vec2 screen = systems->input.screenSize();
-        engine::Vec2 window{ref.x * screen.x / engine::kUiReferenceWidth,
-                            screen.y - ref.y * screen.y / engine::kUiReferenceHeight};
-        systems->input.fingerDown(1, window);
-        frames(1);
-        systems->input.fingerUp(1, window);
-        frames(1);
-    }
-    std::unique_ptr<app::GameSystems> systems;
-    std::unique_ptr<engine::Engine> engine;
-    bool loaded = false;
-};
+using testsupport::ProgramRun;
 
 TEST(UpgradeStoreTest, ProgressSurvivesTheProgramEndingAndStartingAgainOnTheSameData) {
     testing_support::TempDir data;

@@ -46,10 +46,7 @@ protected:
         ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
         auto* rect = o->getComponent<engine::UiRect>();
         ASSERT_NE(rect, nullptr);
-        engine::Vec2 ref = rect->rect().center();
-        engine::Vec2 screen = input().screenSize();
-        engine::Vec2 window{ref.x * screen.x / engine::kUiReferenceWidth,
-                            screen.y - ref.y * screen.y / engine::kUiReferenceHeight};
+        engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
         engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
         int64_t clicks = button ? button->clickCount() : 0;
         input().fingerDown(1, window);

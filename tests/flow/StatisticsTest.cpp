@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "support/ProgramRun.h"
 #include "app/GameSystems.h"
 #include "core/PrefKeys.h"
 #include "flow/FlowFixture.h"
@@ -62,26 +63,7 @@ TEST_F(StatisticsTest, CountsSurviveARestartOfTheScene) {
 }
 
 // A run of the program on a data folder, as the desktop program makes it.
-struct ProgramRun {
-    explicit ProgramRun(const std::string& dataDir) {
-        engine::EngineConfig config;
-        config.assetsDir = TA_SOURCE_DIR "/assets";
-        config.dataDir = dataDir;
-        systems = std::make_unique<app::GameSystems>();
-        engine = std::make_unique<engine::Engine>(config);
-        systems->attach(*engine);
-        std::string error;
-        loaded = engine->loadSceneNow(kFirstArena, error);
-        for (int i = 0; i < 2; ++i) engine->frame(testsupport::kFrameSeconds);
-    }
-    ~ProgramRun() {
-        engine.reset();  // drains the store to its file
-        systems.reset();
-    }
-    std::unique_ptr<app::GameSystems> systems;
-    std::unique_ptr<engine::Engine> engine;
-    bool loaded = false;
-};
+using testsupport::ProgramRun;
 
 TEST(StatisticsStoreTest, CountsSurviveTheProgramEndingAndStartingAgainOnTheSameData) {
     testing_support::TempDir data;

@@ -67,8 +67,7 @@ protected:
 
     // A point of the reference screen (bottom-left origin) as the window pixel the input system takes.
     engine::Vec2 windowPixelOfReference(engine::Vec2 reference) {
-        const engine::Vec2 s = input().screenSize();
-        return {reference.x * s.x / engine::kUiReferenceWidth, s.y - reference.y * s.y / engine::kUiReferenceHeight};
+        return engine::referenceToWindow(reference, input().screenSize());
     }
     // A point given relative to the joystick background's pivot, in reference pixels.
     engine::Vec2 windowPixelOnJoystick(engine::Vec2 local) {

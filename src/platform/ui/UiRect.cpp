@@ -63,6 +63,11 @@ Vec2 windowToReference(Vec2 windowPixel, Vec2 windowSize) {
             (1.0f - windowPixel.y / windowSize.y) * kUiReferenceHeight};
 }
 
+Vec2 referenceToWindow(Vec2 referencePoint, Vec2 windowSize) {
+    return {referencePoint.x / kUiReferenceWidth * windowSize.x,
+            (1.0f - referencePoint.y / kUiReferenceHeight) * windowSize.y};
+}
+
 TA_REGISTER_COMPONENT(UiRect);
 
 }  // namespace engine

@@ -64,5 +64,7 @@ float heightInParent(const UiRect& r, float parentHeight);
 // screen over the whole window. Input and the UI renderer both go through this, so taps land where
 // things are drawn.
 Vec2 windowToReference(Vec2 windowPixel, Vec2 windowSize);
+// The other way: a point in reference pixels to the window pixel it is drawn at (where a tap must land).
+Vec2 referenceToWindow(Vec2 referencePoint, Vec2 windowSize);
 
 }  // namespace engine
