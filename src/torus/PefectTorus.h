@@ -1,23 +1,39 @@
-// The perfect torus, the player's ring weapon with a short and a long ring.
-// Taps or charging pads charge it.
+// The perfect torus, the player's ring weapon with a short and a long ring. One number, PTValue, is
+// both its charge and, once a ring has fired, its remaining time; taps, charging pads, purchases and
+// the bomb raise it, and it drains every frame.
 // One per scene, reached as Gf2::master->pefectTorus.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 namespace game {
 
 class PefectTorus : public engine::Behaviour {
 public:
     float PTValue = 0.0f;          // charge before firing, remaining time after
+    float PTActiveValue = 10.0f;   // firing threshold; the remote control may set it
+    float Decrease_Speed = 0.5f;   // [1/s] drain of PTValue
     bool isActive = false;         // a ring has fired and the torus has not ended
+    uint8_t TorusCount = 0;        // which ring fires next: 0 = short ring, else the long ring
+    uint8_t TorusLevel = 1;        // strength against hostile rings; charging pads set it
+    engine::Ref<engine::GameObject> Torus;   // the long ring
+    engine::Ref<engine::GameObject> Torus2;  // the short ring
+    engine::AnimationRef animator;           // plays the break animation
     bool isOnCrashEffect = false;  // a hostile ring broke the torus; taps add no charge meanwhile
+    float DestroyTorusTimer = 0.0f;  // [s] left of a break animation; the torus is frozen meanwhile
+    bool Destroying = false;       // a break has started; further breaks wait for the next firing
+    bool Orgnize = false;          // the long ring's spawn-interval override is in force
+    float Orgnize_2 = 0.0f;        // [s] the spawn interval saved at firing, restored at the end
+    bool Orgnize_3 = false;        // the short ring fired in the current activation
 
-    void describe(engine::FieldVisitor& v) override {
-        v.field("PTValue", PTValue);
-        v.field("isActive", isActive);
-        v.field("isOnCrashEffect", isOnCrashEffect);
-    }
+    void describe(engine::FieldVisitor& v) override;
+    void onFrame() override;
+
+    // Breaks the torus: frozen 0.8 s, then it drains its last 0.1 and ends.
+    void DestroyTorus();
 };
 
 }  // namespace game
