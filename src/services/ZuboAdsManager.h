@@ -10,8 +10,12 @@ namespace game {
 class ZuboAdsManager : public engine::Behaviour {
 public:
     bool isinterstitialAd = false;  // an interstitial is showing: cubes leave the arena, kills score nothing
+    bool isEnabledPublic = false;   // ads are on (not removed); the short ring rests spawning only without them
 
-    void describe(engine::FieldVisitor& v) override { v.field("isinterstitialAd", isinterstitialAd); }
+    void describe(engine::FieldVisitor& v) override {
+        v.field("isinterstitialAd", isinterstitialAd);
+        v.field("isEnabledPublic", isEnabledPublic);
+    }
 };
 
 }  // namespace game
