@@ -100,6 +100,7 @@ void Autoplay::lateFrame(engine::Scene& scene) {
         return;
     }
     engine::Button* start = restart ? nullptr : controlFor(scene, "Play");
+    if (ready(start, startSeen_, startSeenAt_, now) && shopBetweenRuns(scene, now)) return;
     if (ready(start, startSeen_, startSeenAt_, now)) {
         setStick({});
         if (press(scene, *start)) {
@@ -133,6 +134,7 @@ void Autoplay::lateFrame(engine::Scene& scene) {
         setStick({});
         return;
     }
+    spendInRun(scene, *player, now);
     tapCubes(scene, *player, now);
     steer(scene, *player);
 }
@@ -157,6 +159,7 @@ void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double
         best = d;
         aim = s;
     }
+    if (aimPickup(scene, player, aim)) best = 0;  // a pickup lies still: one tap collects it
     if (best == std::numeric_limits<float>::max()) return;
     aim = aim + engine::Vec2{random_.rangeFloat(-kTapScatter, kTapScatter), random_.rangeFloat(-kTapScatter, kTapScatter)};
     const int32_t finger = nextFinger_++;
@@ -182,6 +185,7 @@ void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
     toHome.y = 0;
     const float fromHome = toHome.length();
     if (fromHome > kArenaComfortRadius) away += toHome.normalized() * ((fromHome - kArenaComfortRadius) / 3.0f);
+    away += sidePull(scene, player);
     if (away.length() < 0.15f) {
         setStick({});
         return;

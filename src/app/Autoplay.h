@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Engine.h"
 #include "platform/math/Math.h"
@@ -45,6 +46,9 @@ public:
     int64_t taps() const { return taps_; }
     int64_t startPresses() const { return startPresses_; }
     int64_t restartPresses() const { return restartPresses_; }
+    int64_t upgradesBought() const { return upgradesBought_; }
+    int64_t torusPurchases() const { return torusPresses_; }
+    int64_t bombPurchases() const { return bombPresses_; }
 
 private:
     // Presses a control the way a finger does: down and up at its centre. False when something else
@@ -56,6 +60,21 @@ private:
     void steer(engine::Scene& scene, engine::GameObject& player);
     void setStick(engine::Vec2 stick);
     engine::Vec2 toWindow(engine::Vec2 screenPoint) const;
+
+    // Spending and collecting (AutoplayEconomy.cpp).
+    // The active, pressable button bound to this operation of the player's stats, if any.
+    engine::Button* statsControl(engine::Scene& scene, std::string_view op);
+    // On the start screen: opens the upgrade panel, buys what the coins reach, closes it. True while
+    // it is busy there, so the start control waits.
+    bool shopBetweenRuns(engine::Scene& scene, double now);
+    // During a run: a bomb when the arena is crowded, a torus charge when cubes come near, keeping what
+    // the next upgrade costs unless the run is in danger.
+    void spendInRun(engine::Scene& scene, engine::GameObject& player, double now);
+    // The nearest pickup on the screen within reach, to tap before any cube.
+    bool aimPickup(engine::Scene& scene, engine::GameObject& player, engine::Vec2& aim);
+    // Where the side wants the ball: towards a charging pad, away from hostile rings.
+    engine::Vec3 sidePull(engine::Scene& scene, engine::GameObject& player);
+    engine::GameObject* nearestPad(engine::Scene& scene, engine::Vec3 from);
 
     engine::InputSystem& input_;
     engine::Random random_;
@@ -74,6 +93,11 @@ private:
     int64_t taps_ = 0;
     int64_t startPresses_ = 0;
     int64_t restartPresses_ = 0;
+    double nextShopPressAt_ = 0;
+    double nextSpendAt_ = 0;
+    int64_t upgradesBought_ = 0;
+    int64_t torusPresses_ = 0;
+    int64_t bombPresses_ = 0;
 };
 
 }  // namespace app

@@ -10,10 +10,12 @@
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "enemies/DifficultyController.h"
+#include "enemies/SpownController.h"
 #include "flow/DeathController.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "player/HealthController.h"
+#include "player/PlayerStats.h"
 
 namespace app {
 namespace {
@@ -38,6 +40,9 @@ HeadlessRunner::Tally HeadlessRunner::tally() const {
     Tally t;
     t.runs = store.getInt(game::prefkeys::kStatisticsPlayTimes, 0);
     t.deaths = store.getInt(game::prefkeys::kStatisticsLoses, 0);
+    t.torusLong = store.getInt(game::prefkeys::kStatisticsTorusActiveTimes, 0);
+    t.torusShort = store.getInt(game::prefkeys::kStatisticsTorus2ActiveTimes, 0);
+    t.bombs = store.getInt(game::prefkeys::kStatisticsBombActiveTimes, 0);
     for (int32_t type = 0; type < kCountedEnemyTypes; ++type)
         t.kills += store.getInt(game::prefkeys::statisticsTypeKey(type), 0);
     return t;
@@ -45,6 +50,8 @@ HeadlessRunner::Tally HeadlessRunner::tally() const {
 
 void HeadlessRunner::watchFrame() {
     if (game::Gf::master) attackersMax_ = std::max(attackersMax_, game::Gf::master->AttackersNumber);
+    if (const game::Gf2* g2 = game::Gf2::master.get())
+        darkSide_ = darkSide_ || (g2->spownControllerD && g2->spownController == g2->spownControllerD);
 }
 
 // A run starts the way a player starts it: with the start control. Without --autoplay nobody presses
@@ -110,6 +117,15 @@ std::string HeadlessRunner::summary() const {
         .add("high_score", highScore)
         .add("player_health", health ? health->Health : 0.0f)
         .add("attackers_max", attackersMax_);
+    // The economy as it stands now; the weapon uses as counted by the statistics during this run.
+    const game::PlayerStats* stats = game::Gf::master ? game::Gf::master->playerStats.get() : nullptr;
+    line.add("coins", stats ? stats->Coins : engine_.prefs().getInt(game::prefkeys::kCoins, 0))
+        .add("player_damage", stats ? stats->PlayerDamage : engine_.prefs().getInt(game::prefkeys::kPlayerDamage, 1))
+        .add("max_start_health", health ? health->MaxStartHealth : engine_.prefs().getFloat(game::prefkeys::kMaxStartHealth, 0))
+        .add("torus_long", now.torusLong - before_.torusLong)
+        .add("torus_short", now.torusShort - before_.torusShort)
+        .add("bombs", now.bombs - before_.bombs)
+        .add("dark_side", darkSide_);
     return line.str();
 }
 

@@ -46,6 +46,9 @@ private:
         int64_t runs = 0;
         int64_t deaths = 0;
         int64_t kills = 0;
+        int64_t torusLong = 0;
+        int64_t torusShort = 0;
+        int64_t bombs = 0;
     };
     Tally tally() const;
     void watchFrame();
@@ -59,6 +62,7 @@ private:
     std::chrono::steady_clock::time_point begun_;
     Tally before_;
     int32_t attackersMax_ = 0;
+    bool darkSide_ = false;  // the run reached the dark-cubes side at some frame
 };
 
 int64_t framesFor(const Options& options);

@@ -1,0 +1,198 @@
+// The autoplay player's spending and collecting: the upgrade panel between runs, torus charges and
+// bombs during a run, pickups, and the dark-cubes side's charging pads and hostile rings. A person
+// spends on the run only what the next upgrade does not need, unless the run is in danger.
+#include <cmath>
+#include <limits>
+
+#include "app/Autoplay.h"
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "enemies/EnemyController.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "player/HealthController.h"
+#include "player/PickUp.h"
+#include "player/PlayerStats.h"
+#include "torus/PefectTorus.h"
+#include "torus/TorusCharger.h"
+
+namespace app {
+namespace {
+
+constexpr double kShopPressInterval = 0.5;   // [s] between two presses in the upgrade panel
+constexpr double kSpendInterval = 2.0;       // [s] at least between two purchases during a run
+constexpr int32_t kBombCrowd = 8;            // live cubes at which a bomb is worth its price
+constexpr int32_t kDangerCrowd = 3;          // cubes near the ball that, with low health, call for spending
+constexpr float kDangerHealthShare = 0.5f;   // health below this share of the start health is low
+constexpr float kRingDangerRadius = 6.0f;    // [m] a hostile ring nearer than this pushes the ball hard
+constexpr float kPickupReach = 14.0f;        // [m] pickups farther than this from the ball are left lying
+
+game::PlayerStats* playerStats() { return game::Gf::master ? game::Gf::master->playerStats.get() : nullptr; }
+game::PefectTorus* perfectTorus() { return game::Gf2::master ? game::Gf2::master->pefectTorus.get() : nullptr; }
+
+bool isLiveCube(const engine::GameObject& o, const game::EnemyController** cubeOut = nullptr) {
+    if (o.isDestroyed() || !o.activeInHierarchy() || !o.compareTag("Enemy")) return false;
+    const auto* cube = o.getComponent<game::EnemyController>();
+    if (!cube || !cube->enabled()) return false;
+    if (cubeOut) *cubeOut = cube;
+    return true;
+}
+
+}  // namespace
+
+engine::Button* Autoplay::statsControl(engine::Scene& scene, std::string_view op) {
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        auto* b = o->getComponent<engine::Button>();
+        if (!b || !b->enabled() || !b->interactable) continue;
+        for (const engine::Binding& binding : b->onClick)
+            if (binding.operation == op && dynamic_cast<game::PlayerStats*>(binding.target.get())) return b;
+    }
+    return nullptr;
+}
+
+bool Autoplay::shopBetweenRuns(engine::Scene& scene, double now) {
+    game::PlayerStats* stats = playerStats();
+    if (!stats || now < nextShopPressAt_) return false;
+    const bool damageOnSale = stats->PlayerDamage < stats->MaxPlayerDamage;
+    const bool healthOnSale = stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf());
+    const bool damageAffordable = damageOnSale && stats->Coins >= stats->UpgradePrice_PlayerDamage;
+    const bool healthAffordable = healthOnSale && stats->Coins >= stats->UpgradePrice_BaseHealth;
+    const bool wants = damageAffordable || healthAffordable;
+    const bool panelOpen = stats->isUpgrading && stats->UpgradePanel && stats->UpgradePanel->activeInHierarchy();
+
+    engine::Button* button = nullptr;
+    if (panelOpen) {
+        // The cheaper of what can be bought first; damage on a tie, since it is what moves the run on.
+        if (damageAffordable && (!healthAffordable || stats->UpgradePrice_PlayerDamage <= stats->UpgradePrice_BaseHealth))
+            button = statsControl(scene, "UpgradePlayerDamage");
+        else if (healthAffordable)
+            button = statsControl(scene, "UpgradePlayerHealth");
+        else
+            button = statsControl(scene, "isUpgrading_false");
+    } else if (wants) {
+        button = statsControl(scene, "isUpgrading_true");
+    }
+    if (!button) return panelOpen;  // an open panel keeps the start control waiting
+    setStick({});
+    const int32_t damage = stats->PlayerDamage, coins = stats->Coins;
+    if (press(scene, *button)) {
+        nextShopPressAt_ = now + kShopPressInterval;
+        if (stats->PlayerDamage != damage || (stats->Coins < coins && panelOpen)) ++upgradesBought_;
+    }
+    return true;
+}
+
+void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, double now) {
+    game::PlayerStats* stats = playerStats();
+    game::PefectTorus* torus = perfectTorus();
+    if (!stats || !torus || now < nextSpendAt_) return;
+
+    int32_t live = 0, near = 0;
+    const engine::Vec3 p = player.transform().position();
+    for (const auto& o : scene.objects()) {
+        if (!isLiveCube(*o)) continue;
+        ++live;
+        if (engine::Vec3::distance(o->transform().position(), p) < kDangerRadius) ++near;
+    }
+    const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+    const bool lowHealth = health && health->Health < kDangerHealthShare * health->MaxStartHealth;
+    const bool danger = lowHealth && near >= kDangerCrowd;
+    // What the next upgrade needs stays in the purse, unless the run is about to be lost.
+    int32_t reserve = std::numeric_limits<int32_t>::max();
+    if (stats->PlayerDamage < stats->MaxPlayerDamage) reserve = stats->UpgradePrice_PlayerDamage;
+    if (stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf()))
+        reserve = std::min(reserve, stats->UpgradePrice_BaseHealth);
+    if (reserve == std::numeric_limits<int32_t>::max() || danger) reserve = 0;
+    const int32_t spare = stats->Coins - reserve;
+
+    engine::Button* button = nullptr;
+    bool bomb = false;
+    if ((live >= kBombCrowd || danger) && spare >= stats->BumbPrice) {
+        button = statsControl(scene, "BuyBomb");
+        bomb = button != nullptr;
+    }
+    if (!button && !torus->isActive && !stats->TorusDeleyBool && (near >= 1 || danger)) {
+        if (spare >= stats->Torus_2_Price) button = statsControl(scene, "BuyTorus_2");
+        if (!button && spare >= stats->Torus_1_Price) button = statsControl(scene, "BuyTorus_1");
+    }
+    if (!button) return;
+    const int32_t coins = stats->Coins;
+    if (press(scene, *button)) {
+        nextSpendAt_ = now + kSpendInterval;
+        if (stats->Coins < coins) ++(bomb ? bombPresses_ : torusPresses_);
+    }
+}
+
+bool Autoplay::aimPickup(engine::Scene& scene, engine::GameObject& player, engine::Vec2& aim) {
+    const engine::Vec2 screen = input_.screenSize();
+    const engine::Vec3 p = player.transform().position();
+    float best = kPickupReach;
+    bool found = false;
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        const auto* pickup = o->getComponent<game::PickUp>();
+        if (!pickup || !pickup->enabled()) continue;
+        const engine::Vec3 c = o->transform().position();
+        const float d = engine::Vec3::distance(c, p);
+        if (d >= best) continue;
+        engine::Vec2 s;
+        if (!input_.worldToScreen(scene, c, s)) continue;
+        if (s.x < 8 || s.y < 8 || s.x > screen.x - 8 || s.y > screen.y - 8) continue;
+        if (input_.uiElementAt(scene, s)) continue;
+        best = d;
+        aim = s;
+        found = true;
+    }
+    return found;
+}
+
+engine::Vec3 Autoplay::sidePull(engine::Scene& scene, engine::GameObject& player) {
+    const engine::Vec3 p = player.transform().position();
+    engine::Vec3 pull{};
+    const game::PefectTorus* torus = perfectTorus();
+    const bool shielded = torus && torus->isActive;
+    // A hostile ring kills at a touch while the torus is down: keep well clear of every ring still up.
+    if (!shielded) {
+        for (const auto& o : scene.objects()) {
+            const game::EnemyController* cube = nullptr;
+            if (!isLiveCube(*o, &cube) || !cube->isActiveTorus) continue;
+            engine::Vec3 d = p - o->transform().position();
+            d.y = 0;
+            const float dist = d.length();
+            if (dist >= kRingDangerRadius || dist < 1e-3f) continue;
+            pull += d.normalized() * (2.0f * (kRingDangerRadius - dist) / kRingDangerRadius);
+        }
+    }
+    if (engine::GameObject* pad = nearestPad(scene, p)) {
+        engine::Vec3 d = pad->transform().position() - p;
+        d.y = 0;
+        const float dist = d.length();
+        if (dist > 0.3f) pull += d.normalized() * std::min(1.0f, dist / 2.0f);
+    }
+    return pull;
+}
+
+engine::GameObject* Autoplay::nearestPad(engine::Scene& scene, engine::Vec3 from) {
+    // Pads charge only the side whose charger is in use; elsewhere there is nothing to stand on.
+    if (!game::Gf2::master || !game::Gf2::master->torusCharger) return nullptr;
+    static const engine::ComponentType* padType = engine::registry::find("TorusChargerAssist");
+    if (!padType) return nullptr;
+    engine::GameObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        const engine::Component* pad = o->getComponent(*padType);
+        if (!pad || !pad->enabled()) continue;
+        const float d = engine::Vec3::distance(o->transform().position(), from);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = o.get();
+        }
+    }
+    return best;
+}
+
+}  // namespace app
