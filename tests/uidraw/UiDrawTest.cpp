@@ -221,6 +221,28 @@ TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect
     }
 }
 
+TEST_P(UiDrawTest, TheDarkCubesFacesAreDistinctMoodsInsideTheirRect) {
+    const char* faces[] = {"face_calm", "face_wary", "face_cross", "face_angry", "face_furious"};
+    std::vector<std::vector<uint8_t>> looks;
+    for (const char* face : faces) {
+        load(canvas(1, "UI", 0, element(2, "Face", 600, 240, 600, 600, image("[1, 1, 1, 1]", face))));
+        const Shot shot = draw();
+        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
+        const int inside = shot.count(x0, y0, x1, y1, inked);
+        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
+        // Eyes, brows and mouth on a see-through face: some ink, most of the cube left showing.
+        EXPECT_GT(cover, 0.04) << face;
+        EXPECT_LT(cover, 0.4) << face;
+        EXPECT_EQ(shot.countAll(inked) - inside, 0) << face << ": nothing outside the rect";
+        std::vector<uint8_t> look;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
+        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << face << " looks like " << faces[k];
+        looks.push_back(std::move(look));
+        ui.shutdown();
+    }
+}
+
 TEST_P(UiDrawTest, FillAmountDrawsTheLeftPartOnly) {
     for (const char* sprite : {"", "coin"}) {
         load(canvas(1, "UI", 0, element(2, "Bar", 600, 240, 600, 600, image("[1, 1, 1, 1]", sprite, 0.25f))));

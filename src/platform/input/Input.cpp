@@ -40,6 +40,7 @@ GameObject* handlerFor(GameObject* element) {
 bool blocksPointer(const GameObject& o) {
     for (Component* c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
+        if (const auto* image = dynamic_cast<const Image*>(c); image && !image->raycastTarget) continue;
         if (dynamic_cast<const Image*>(c) || dynamic_cast<const Button*>(c) || dynamic_cast<const PointerHandler*>(c))
             return true;
     }

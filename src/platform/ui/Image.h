@@ -15,11 +15,13 @@ public:
     Color color{1, 1, 1, 1};
     std::string sprite;      // name of a procedurally drawn sprite; "" draws a plain rectangle
     float fillAmount = 1.0f; // fraction drawn from the left edge, 0..1 (values outside are clamped when drawn)
+    bool raycastTarget = true;  // false: touches pass through it (to what lies below, or to the 3D world)
 
     void describe(FieldVisitor& v) override {
         v.field("color", color);
         v.field("sprite", sprite);
         v.field("fillAmount", fillAmount);
+        v.field("raycastTarget", raycastTarget);
     }
 };
 

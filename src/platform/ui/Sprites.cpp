@@ -100,6 +100,41 @@ void cross(const Square& s, Color t, ShapeSink& out) {
     out.line(s.at(0.18f, 0.82f), s.at(0.82f, 0.18f), s.len(0.16f), t);
 }
 
+// The dark-500 cube's faces: glowing eyes and a mouth on the black cube, from calm to furious. Each
+// mood only moves the brows and the mouth, so the change reads at a glance on a small cube.
+struct Mood {
+    float browTilt;   // how far the inner ends of the brows drop, in units of the square
+    float mouthOpen;  // 0 a thin line, larger an open mouth
+    float smile;      // > 0 the corners go up, < 0 down
+};
+
+void face(const Square& s, Color t, ShapeSink& out, const Mood& m) {
+    const Color glow = mul(t, {1.0f, 0.32f, 0.12f, 1});
+    const Color core = mul(t, {1.0f, 0.85f, 0.55f, 1});
+    for (float x : {0.32f, 0.68f}) {
+        out.fillCircle(s.at(x, 0.58f), s.len(0.11f), glow);
+        out.fillCircle(s.at(x, 0.58f), s.len(0.05f), core);
+    }
+    // Brows: outer end level, inner end dropped by the mood.
+    out.line(s.at(0.18f, 0.78f), s.at(0.44f, 0.78f - m.browTilt), s.len(0.05f), glow);
+    out.line(s.at(0.82f, 0.78f), s.at(0.56f, 0.78f - m.browTilt), s.len(0.05f), glow);
+    const float y = 0.27f;
+    if (m.mouthOpen > 0.0f) {
+        const Vec2 mouth[4] = {s.at(0.30f, y + m.smile), s.at(0.50f, y - m.mouthOpen * 0.5f),
+                               s.at(0.70f, y + m.smile), s.at(0.50f, y + m.mouthOpen * 0.5f)};
+        out.fillConvex(mouth, 4, glow);
+    } else {
+        out.line(s.at(0.30f, y + m.smile), s.at(0.50f, y), s.len(0.04f), glow);
+        out.line(s.at(0.50f, y), s.at(0.70f, y + m.smile), s.len(0.04f), glow);
+    }
+}
+
+void faceCalm(const Square& s, Color t, ShapeSink& out) { face(s, t, out, {0.0f, 0.0f, 0.03f}); }
+void faceWary(const Square& s, Color t, ShapeSink& out) { face(s, t, out, {-0.04f, 0.0f, -0.02f}); }
+void faceCross(const Square& s, Color t, ShapeSink& out) { face(s, t, out, {0.08f, 0.06f, -0.05f}); }
+void faceAngry(const Square& s, Color t, ShapeSink& out) { face(s, t, out, {0.12f, 0.12f, -0.07f}); }
+void faceFurious(const Square& s, Color t, ShapeSink& out) { face(s, t, out, {0.16f, 0.20f, 0.02f}); }
+
 using SpriteFn = void (*)(const Square&, Color, ShapeSink&);
 struct Entry {
     std::string_view name;
@@ -109,6 +144,8 @@ constexpr Entry kSprites[] = {
     {"coin", coin},         {"bomb", bomb},         {"torus", torus},      {"pause", pause},
     {"play", play},         {"heart", heart},       {"firstaid", firstAid}, {"first_aid", firstAid},
     {"medkit", firstAid},   {"circle", circle},     {"star", star},        {"close", cross},
+    {"face_calm", faceCalm}, {"face_wary", faceWary}, {"face_cross", faceCross}, {"face_angry", faceAngry},
+    {"face_furious", faceFurious},
 };
 
 const Entry* find(std::string_view name) {
