@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
+#include "BenchAssets.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ BENCHMARK(BM_FrameCallPerBehaviour)->Arg(10000);
 void BM_HeadlessFrameScene0(benchmark::State& state) {
     engine::log::setConsoleEnabled(false);
     engine::EngineConfig config;
-    config.assetsDir = TA_SOURCE_DIR "/assets";
+    config.assetsDir = benchAssetsDir();
     engine::Engine e(config);
     std::string error;
     if (!e.loadSceneNow(0, error)) {

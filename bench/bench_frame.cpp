@@ -1,12 +1,19 @@
 // One whole simulation frame of the shipped first arena (logic, physics, navigation, contacts) with N
-// cubes chasing and attacking the player, and the heap allocations a steady frame makes.
+// cubes chasing and attacking the player, and the heap allocations a steady frame makes; and the
+// physical work of such a frame (a crowd of kinematic cubes chasing a rolling ball, with contacts)
+// through the engine and on bare Bullet plus bare DetourCrowd, whose ratio is the engine's overhead.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <vector>
 
 #include "app/GameSystems.h"
 #include "core/Gf.h"
@@ -14,7 +21,15 @@
 #include "enemies/SpownController.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/physics/ContactShape.h"
+#include "platform/physics/RollingBody.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "player/HealthController.h"
+#include "RawNav.h"
+#include "BenchAssets.h"
 
 namespace {
 
@@ -44,7 +59,7 @@ struct Arena {
     explicit Arena(int cubes) {
         engine::log::setConsoleEnabled(false);
         engine::EngineConfig config;
-        config.assetsDir = TA_SOURCE_DIR "/assets";
+        config.assetsDir = benchAssetsDir();
         engine = std::make_unique<engine::Engine>(config);
         systems.attach(*engine);
         std::string error;
@@ -91,6 +106,195 @@ void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_AllocationsPerSteadyFrame)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// --- the physical work alone: through the engine, and on the bare libraries ---
+
+constexpr float kFloorSide = 40.0f;
+constexpr int kSettleFrames = 240;
+
+// Cube i of n starts on a disc of radius 6 to 18 round the ball.
+engine::Vec3 startOf(int i, int n) {
+    float r = 6 + 12 * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n)), a = 2.39996323f * static_cast<float>(i);
+    return {r * std::cos(a), 0.5f, r * std::sin(a)};
+}
+engine::Vec3 moveAt(float t) { return {std::cos(t * 0.3f), 0, std::sin(t * 0.3f)}; }
+
+// A cube behaviour that hears its contacts, as the game's enemies do.
+class BenchContactListener : public engine::Behaviour {
+public:
+    int64_t heard = 0;
+    void onContactBegin(engine::GameObject&) override { ++heard; }
+    void onContactStay(engine::GameObject&) override { ++heard; }
+    void onContactEnd(engine::GameObject&) override { ++heard; }
+};
+TA_REGISTER_COMPONENT(BenchContactListener);
+
+void BM_EnginePhysicalWork(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    engine::log::setConsoleEnabled(false);
+    const std::string dir = (std::filesystem::temp_directory_path() / "torus-arena-bench-frame").string();
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/materials.json") << "{}";
+    std::ofstream(dir + "/scenes/build.json") << R"({"scenes": ["empty"]})";
+    std::ofstream(dir + "/scenes/empty.json") << R"({"objects": []})";
+    app::GameSystems systems;
+    engine::EngineConfig config;
+    config.assetsDir = dir;
+    engine::Engine eng(config);
+    systems.attach(eng);
+    std::string error;
+    if (!eng.loadSceneNow(0, error)) return state.SkipWithError(error.c_str());
+    engine::Scene& scene = *eng.scene();
+    engine::GameObject* floor = scene.createObject("Floor");
+    floor->transform().setLocalScale({kFloorSide, 1, kFloorSide});
+    floor->addComponent<engine::Renderer>()->mesh = "plane";
+    floor->addComponent<engine::NavWalkable>();
+    engine::GameObject* slab = scene.createObject("Slab");
+    slab->transform().setLocalPosition({0, -0.5f, 0});
+    slab->addComponent<engine::ContactShape>()->size = {kFloorSide, 1, kFloorSide};
+    engine::GameObject* player = scene.createObject("Player");
+    player->setTag("Player");
+    player->transform().setLocalPosition({0, 0.5f, 0});
+    auto* ball = player->addComponent<engine::RollingBody>();
+    scene.activate(*floor);
+    scene.activate(*slab);
+    scene.activate(*player);
+    systems.nav.rebuild(scene);
+    std::vector<engine::NavAgent*> agents;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* cube = scene.createObject("Cube");
+        cube->setTag("Enemy");
+        cube->transform().setLocalPosition(startOf(i, n));
+        auto* shape = cube->addComponent<engine::ContactShape>();
+        shape->trigger = true;
+        shape->touchesSameTag = false;
+        cube->addComponent<BenchContactListener>();
+        agents.push_back(cube->addComponent<engine::NavAgent>());
+        scene.activate(*cube);
+    }
+    float t = 0;
+    auto frame = [&] {
+        const engine::Vec3 goal = player->transform().position();
+        for (engine::NavAgent* a : agents) a->setDestination(goal);
+        ball->setMove(moveAt(t));
+        eng.frame(1.0f / 60);
+        t += 1.0f / 60;
+    };
+    for (int i = 0; i < kSettleFrames; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["pairs"] = static_cast<double>(systems.physics.touchingPairCount());
+}
+
+void BM_RawPhysicalWork(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // Cubes do not meet each other, as the game's cubes do not.
+    const int kSolids = 1, kCubes = 2;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    auto kinematic = [&](btCollisionShape* shape, const btVector3& at, bool trigger, int group, int mask) {
+        shapes.emplace_back(shape);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape, btVector3(0, 0, 0));
+        info.m_friction = 0.6f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        btRigidBody* b = bodies.back().get();
+        int flags = (b->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b->setCollisionFlags(flags);
+        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        b->setInterpolationWorldTransform(b->getWorldTransform());
+        world.addRigidBody(b, group, mask);
+        b->forceActivationState(DISABLE_DEACTIVATION);
+        return b;
+    };
+    kinematic(new btBoxShape(btVector3(kFloorSide / 2, 0.5f, kFloorSide / 2)), btVector3(0, -0.5f, 0), false, kSolids, kSolids | kCubes);
+    std::vector<btRigidBody*> cubes;
+    for (int i = 0; i < n; ++i) {
+        engine::Vec3 p = startOf(i, n);
+        cubes.push_back(kinematic(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z), true, kCubes, kSolids));
+    }
+    auto* sphere = new btSphereShape(0.5f);
+    shapes.emplace_back(sphere);
+    btVector3 inertia;
+    sphere->calculateLocalInertia(1, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, sphere, inertia);
+    info.m_friction = 1;
+    info.m_angularDamping = 0.05f;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    btRigidBody* ball = bodies.back().get();
+    ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)));
+    ball->setCcdMotionThreshold(0.25f);
+    ball->setCcdSweptSphereRadius(0.45f);
+    world.addRigidBody(ball, kSolids, kSolids | kCubes);
+    ball->forceActivationState(DISABLE_DEACTIVATION);
+
+    dtNavMesh* mesh = rawnav::buildRawFloor(kFloorSide);
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    dtCrowd* crowd = mesh ? rawnav::makeRawCrowd(mesh) : nullptr;
+    if (!mesh || dtStatusFailed(query->init(mesh, 2048)) || !crowd) return state.SkipWithError("raw crowd");
+    const dtCrowdAgentParams ap = rawnav::rawAgentParams();
+    const dtQueryFilter filter;
+    const float ext[3] = {engine::nav::kProjectionExtents.x, engine::nav::kProjectionExtents.y, engine::nav::kProjectionExtents.z};
+    std::vector<int> ids;
+    for (int i = 0; i < n; ++i) {
+        engine::Vec3 p = startOf(i, n);
+        const float c[3] = {p.x, 0, p.z};
+        float on[3];
+        dtPolyRef ref = 0;
+        query->findNearestPoly(c, ext, &filter, &ref, on);
+        ids.push_back(crowd->addAgent(on, &ap));
+    }
+    float t = 0, owed = 0;
+    int64_t touching = 0;
+    auto frame = [&] {
+        const btVector3 at = ball->getWorldTransform().getOrigin();
+        const float goal[3] = {at.x(), 0, at.z()};
+        float on[3];
+        dtPolyRef ref = 0;
+        query->findNearestPoly(goal, ext, &filter, &ref, on);
+        for (int id : ids) crowd->requestMoveTarget(id, ref, on);
+        crowd->update(1.0f / 60, nullptr);
+        for (int i = 0; i < n; ++i) {
+            const dtCrowdAgent* a = crowd->getAgent(ids[static_cast<size_t>(i)]);
+            float yaw = std::atan2(a->vel[0], a->vel[2]);
+            cubes[static_cast<size_t>(i)]->setWorldTransform(
+                btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(a->npos[0], a->npos[1] + 0.5f, a->npos[2])));
+        }
+        owed += 1.0f / 60;
+        while (owed >= 0.02f) {
+            owed -= 0.02f;
+            const engine::Vec3 move = moveAt(t);
+            ball->applyTorque(btVector3(move.z, 0, -move.x) * 5.0f);
+            world.stepSimulation(0.02f, 0, 0.02f);
+            btVector3 w = ball->getAngularVelocity();
+            if (w.length() > 25) ball->setAngularVelocity(w * (25 / w.length()));
+            touching = 0;
+            for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+                const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
+                for (int p = 0; p < pm->getNumContacts(); ++p)
+                    if (pm->getContactPoint(p).getDistance() <= 0.01f) {
+                        ++touching;
+                        break;
+                    }
+            }
+        }
+        t += 1.0f / 60;
+    };
+    for (int i = 0; i < kSettleFrames; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["pairs"] = static_cast<double>(touching);
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+}
+BENCHMARK(BM_EnginePhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
+#include "RawNav.h"
 
 namespace {
 
@@ -117,114 +118,18 @@ void BM_NavWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_NavWorldFrame)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
-// --- the same by hand on Recast/Detour, with the values NavWorld uses ---
-
-dtNavMesh* buildRawFloor() {
-    const float h = kArena / 2;
-    const float verts[] = {-h, 0, -h, -h, 0, h, h, 0, h, h, 0, -h};
-    const int tris[] = {0, 1, 2, 0, 2, 3};
-    rcContext ctx(false);
-    rcConfig cfg{};
-    rcCalcBounds(verts, 4, cfg.bmin, cfg.bmax);
-    const float halfCell = engine::nav::kCellHeight * 0.5f;
-    cfg.bmin[1] -= halfCell;
-    cfg.bmax[1] += engine::nav::kAgentHeight;
-    cfg.cs = engine::nav::kCellSize;
-    cfg.ch = engine::nav::kCellHeight;
-    cfg.walkableSlopeAngle = engine::nav::kMaxSlopeDegrees;
-    cfg.walkableHeight = static_cast<int>(std::ceil(engine::nav::kAgentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(engine::nav::kAgentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(engine::nav::kAgentRadius / cfg.cs - 1e-4f));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 64;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 6 * cfg.cs;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    rcHeightfield* hf = rcAllocHeightfield();
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcContourSet* cset = rcAllocContourSet();
-    rcPolyMesh* pm = rcAllocPolyMesh();
-    rcPolyMeshDetail* dm = rcAllocPolyMeshDetail();
-    unsigned char areas[2] = {0, 0};
-    rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, 4, tris, 2, areas);
-    rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, *hf, cfg.walkableClimb);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
-    rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf);
-    rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
-    rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
-    rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
-    rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pm);
-    rcBuildPolyMeshDetail(&ctx, *pm, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dm);
-    for (int i = 0; i < pm->npolys; ++i) pm->flags[i] = 1;
-    for (int i = 0; i < dm->nverts; ++i) dm->verts[i * 3 + 1] -= halfCell;
-    dtNavMeshCreateParams p{};
-    p.verts = pm->verts;
-    p.vertCount = pm->nverts;
-    p.polys = pm->polys;
-    p.polyAreas = pm->areas;
-    p.polyFlags = pm->flags;
-    p.polyCount = pm->npolys;
-    p.nvp = pm->nvp;
-    p.detailMeshes = dm->meshes;
-    p.detailVerts = dm->verts;
-    p.detailVertsCount = dm->nverts;
-    p.detailTris = dm->tris;
-    p.detailTriCount = dm->ntris;
-    p.walkableHeight = engine::nav::kAgentHeight;
-    p.walkableRadius = engine::nav::kAgentRadius;
-    p.walkableClimb = engine::nav::kAgentMaxClimb;
-    rcVcopy(p.bmin, pm->bmin);
-    rcVcopy(p.bmax, pm->bmax);
-    p.bmin[1] -= halfCell;
-    p.bmax[1] -= halfCell;
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    dtNavMesh* mesh = nullptr;
-    if (dtCreateNavMeshData(&p, &data, &size)) {
-        mesh = dtAllocNavMesh();
-        mesh->init(data, size, DT_TILE_FREE_DATA);
-    }
-    rcFreeHeightField(hf);
-    rcFreeCompactHeightfield(chf);
-    rcFreeContourSet(cset);
-    rcFreePolyMesh(pm);
-    rcFreePolyMeshDetail(dm);
-    return mesh;
-}
+// --- the same by hand on Recast/Detour, with the values NavWorld uses (RawNav.h) ---
 
 void BM_RawDetourFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Arena arena;
     if (!arena.scene) return state.SkipWithError("scene");
     arena.addMovers(n, false);
-    dtNavMesh* mesh = buildRawFloor();
+    dtNavMesh* mesh = rawnav::buildRawFloor(kArena);
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
-    dtCrowd* crowd = dtAllocCrowd();
-    if (!mesh || dtStatusFailed(query->init(mesh, 2048)) || !crowd->init(engine::nav::kMaxAgents, 0.25f, mesh))
-        return state.SkipWithError("raw crowd");
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    dtCrowdAgentParams ap{};
-    ap.radius = 0.5f;
-    ap.height = engine::nav::kAgentHeight;
-    ap.maxSpeed = 3.5f;
-    ap.maxAcceleration = 8.0f;
-    ap.collisionQueryRange = 0.5f * 2.5f;
-    ap.pathOptimizationRange = 0.5f * 30.0f;
-    ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                     DT_CROWD_OBSTACLE_AVOIDANCE;
+    dtCrowd* crowd = mesh ? rawnav::makeRawCrowd(mesh) : nullptr;
+    if (!mesh || dtStatusFailed(query->init(mesh, 2048)) || !crowd) return state.SkipWithError("raw crowd");
+    const dtCrowdAgentParams ap = rawnav::rawAgentParams();
     const dtQueryFilter filter;
     const float ext[3] = {engine::nav::kProjectionExtents.x, engine::nav::kProjectionExtents.y,
                           engine::nav::kProjectionExtents.z};

@@ -7,6 +7,8 @@
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
+#include "services/ZuboAdsManager.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Projection.h"
@@ -88,6 +90,8 @@ bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
 
 void Autoplay::lateFrame(engine::Scene& scene) {
     const double now = engine::Engine::current()->clock().realTime;
+    if (watchAds(scene, now)) return;
+    if (menus(scene, now)) return;
 
     // After a death: the restart control, once it shows. Before a run: the start control.
     engine::Button* restart = controlFor(scene, "Restart");
@@ -161,7 +165,11 @@ void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double
     }
     if (aimPickup(scene, player, aim)) best = 0;  // a pickup lies still: one tap collects it
     if (best == std::numeric_limits<float>::max()) return;
-    aim = aim + engine::Vec2{random_.rangeFloat(-kTapScatter, kTapScatter), random_.rangeFloat(-kTapScatter, kTapScatter)};
+    // The finger lands a little off; a person near a button taps more carefully, so a landing on the
+    // interface falls back to the aimed point (which is clear of it).
+    const engine::Vec2 landed =
+        aim + engine::Vec2{random_.rangeFloat(-kTapScatter, kTapScatter), random_.rangeFloat(-kTapScatter, kTapScatter)};
+    if (!input_.uiElementAt(scene, landed)) aim = landed;
     const int32_t finger = nextFinger_++;
     input_.fingerDown(finger, toWindow(aim));
     input_.fingerUp(finger, toWindow(aim));
@@ -202,7 +210,35 @@ void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
     setStick({engine::Vec3::dot(dir, right), engine::Vec3::dot(dir, forward)});
 }
 
+// Ads: a full-screen ad on the screen is watched to its end and closed; the free-coins offer of the
+// death panel is taken (and the restart waits for its ad) while ads are on.
+bool Autoplay::watchAds(engine::Scene& scene, double now) {
+    engine::GameObject* screen = scene.findByName(engine::kAdScreenName);
+    if (screen && !screen->isDestroyed() && screen->activeInHierarchy()) {
+        setStick({});
+        engine::GameObject* close = screen->find(engine::kAdCloseName);
+        auto* button = close ? close->getComponent<engine::Button>() : nullptr;
+        if (ready(button && close->activeInHierarchy() ? button : nullptr, adCloseSeen_, adCloseSeenAt_, now) &&
+            press(scene, *button))
+            adCloseSeen_ = nullptr;
+        return true;
+    }
+    const game::ZuboAdsManager* ads = game::Gf::master ? game::Gf::master->zuboAdsManager.get() : nullptr;
+    engine::GameObject* offer = ads && ads->isEnabledMaster == 1 ? ads->FreeCoinButton.get() : nullptr;
+    auto* button = offer && offer->activeInHierarchy() ? offer->getComponent<engine::Button>() : nullptr;
+    // An offer whose ad never comes is given up after a few presses, so the restart still happens.
+    if (!button || !button->interactable || freeCoinsTries_ >= kFreeCoinsTries) return false;
+    if (!ready(button, freeCoinsSeen_, freeCoinsSeenAt_, now)) return true;
+    if (now < nextFreeCoinsPressAt_) return true;
+    setStick({});
+    if (press(scene, *button)) ++freeCoinsPresses_;
+    ++freeCoinsTries_;
+    nextFreeCoinsPressAt_ = now + kFreeCoinsRetrySeconds;
+    return true;
+}
+
 void Autoplay::sceneUnloading(engine::Scene&) {
+    freeCoinsTries_ = 0;
     setStick({});
     startSeen_ = nullptr;
     restartSeen_ = nullptr;

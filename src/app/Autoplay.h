@@ -46,11 +46,15 @@ public:
     int64_t taps() const { return taps_; }
     int64_t startPresses() const { return startPresses_; }
     int64_t restartPresses() const { return restartPresses_; }
-    int64_t upgradesBought() const { return upgradesBought_; }
-    int64_t torusPurchases() const { return torusPresses_; }
-    int64_t bombPurchases() const { return bombPresses_; }
+    int64_t languageChanges() const { return languageChanges_; }
+    int64_t freeCoinsPresses() const { return freeCoinsPresses_; }
+
+    static constexpr double kFreeCoinsRetrySeconds = 4.0;  // [s] between presses of an offer whose ad has not come
+    static constexpr int kFreeCoinsTries = 3;              // presses of one offer before the autoplay moves on
 
 private:
+    // Closes a full-screen ad once it may close, and takes the free-coins offer; true while busy with them.
+    bool watchAds(engine::Scene& scene, double now);
     // Presses a control the way a finger does: down and up at its centre. False when something else
     // covers that point.
     bool press(engine::Scene& scene, engine::Button& button);
@@ -76,6 +80,15 @@ private:
     engine::Vec3 sidePull(engine::Scene& scene, engine::GameObject& player);
     engine::GameObject* nearestPad(engine::Scene& scene, engine::Vec3 from);
 
+    // Menus, settings, languages and the tutorial (AutoplayMenus.cpp).
+    // The first-start settings, a language now and then before a run, and the tutorial's steps. True
+    // while it is busy with them, so nothing else plays this frame.
+    bool menus(engine::Scene& scene, double now);
+    // Step 1: taps the tutorial cube until it breaks, then the tutorial first-aid kit. Step 2: one drag.
+    bool playTutorial(engine::Scene& scene, double now);
+    // Taps the screen where a world point is; false when it is off screen or under the interface.
+    bool tapAt(engine::Scene& scene, engine::Vec3 world);
+
     engine::InputSystem& input_;
     engine::Random random_;
     int32_t nextFinger_ = 100;  // finger ids of its own, so they never meet a finger of the desktop
@@ -95,9 +108,23 @@ private:
     int64_t restartPresses_ = 0;
     double nextShopPressAt_ = 0;
     double nextSpendAt_ = 0;
-    int64_t upgradesBought_ = 0;
-    int64_t torusPresses_ = 0;
-    int64_t bombPresses_ = 0;
+    engine::Ref<engine::Button> adCloseSeen_;
+    double adCloseSeenAt_ = 0;
+    engine::Ref<engine::Button> freeCoinsSeen_;
+    double freeCoinsSeenAt_ = 0;
+    double nextFreeCoinsPressAt_ = 0;
+    int64_t freeCoinsPresses_ = 0;
+    int freeCoinsTries_ = 0;  // in this scene
+    engine::Ref<engine::Button> settingsSeen_;
+    engine::Ref<engine::Button> resumeSeen_;
+    double resumeSeenAt_ = 0;
+    double settingsSeenAt_ = 0;
+    int64_t languageDecidedAtStart_ = -1;  // the start press count when the language was last thought about
+    int64_t languageChanges_ = 0;
+    int dragStage_ = 0;                    // 0 none, 1 finger down, 2 moved
+    engine::Vec2 dragAt_{};
+    int32_t dragFinger_ = 0;
+    double nextTutorialTapAt_ = 0;
 };
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // The autoplay player's spending and collecting: the upgrade panel between runs, torus charges and
 // bombs during a run, pickups, and the dark-cubes side's charging pads and hostile rings. A person
-// spends on the run only what the next upgrade does not need, unless the run is in danger.
+// spends on the run only what the next upgrade does not need.
 #include <cmath>
 #include <limits>
 
@@ -23,9 +23,10 @@ namespace {
 
 constexpr double kShopPressInterval = 0.5;   // [s] between two presses in the upgrade panel
 constexpr double kSpendInterval = 2.0;       // [s] at least between two purchases during a run
-constexpr int32_t kBombCrowd = 8;            // live cubes at which a bomb is worth its price
+constexpr int32_t kBombCrowd = 6;            // live cubes at which a bomb is worth its price
+constexpr int32_t kRingCrowd = 3;            // cubes near the ball worth a torus charge
 constexpr int32_t kDangerCrowd = 3;          // cubes near the ball that, with low health, call for spending
-constexpr float kDangerHealthShare = 0.5f;   // health below this share of the start health is low
+constexpr float kDangerHealthShare = 0.3f;   // health below this share of the start health is low
 constexpr float kRingDangerRadius = 6.0f;    // [m] a hostile ring nearer than this pushes the ball hard
 constexpr float kPickupReach = 14.0f;        // [m] pickups farther than this from the ball are left lying
 
@@ -77,11 +78,7 @@ bool Autoplay::shopBetweenRuns(engine::Scene& scene, double now) {
     }
     if (!button) return panelOpen;  // an open panel keeps the start control waiting
     setStick({});
-    const int32_t damage = stats->PlayerDamage, coins = stats->Coins;
-    if (press(scene, *button)) {
-        nextShopPressAt_ = now + kShopPressInterval;
-        if (stats->PlayerDamage != damage || (stats->Coins < coins && panelOpen)) ++upgradesBought_;
-    }
+    if (press(scene, *button)) nextShopPressAt_ = now + kShopPressInterval;
     return true;
 }
 
@@ -100,30 +97,25 @@ void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, doub
     const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
     const bool lowHealth = health && health->Health < kDangerHealthShare * health->MaxStartHealth;
     const bool danger = lowHealth && near >= kDangerCrowd;
-    // What the next upgrade needs stays in the purse, unless the run is about to be lost.
+    // What the next upgrade costs stays in the purse, so that the coins add up to upgrades between
+    // runs; the run spends what lies above it.
     int32_t reserve = std::numeric_limits<int32_t>::max();
     if (stats->PlayerDamage < stats->MaxPlayerDamage) reserve = stats->UpgradePrice_PlayerDamage;
     if (stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf()))
         reserve = std::min(reserve, stats->UpgradePrice_BaseHealth);
-    if (reserve == std::numeric_limits<int32_t>::max() || danger) reserve = 0;
+    // With nothing left to upgrade the whole purse is for the run.
+    if (reserve == std::numeric_limits<int32_t>::max()) reserve = 0;
     const int32_t spare = stats->Coins - reserve;
 
     engine::Button* button = nullptr;
-    bool bomb = false;
-    if ((live >= kBombCrowd || danger) && spare >= stats->BumbPrice) {
-        button = statsControl(scene, "BuyBomb");
-        bomb = button != nullptr;
-    }
-    if (!button && !torus->isActive && !stats->TorusDeleyBool && (near >= 1 || danger)) {
+    if ((live >= kBombCrowd || danger) && spare >= stats->BumbPrice) button = statsControl(scene, "BuyBomb");
+    if (!button && !torus->isActive && !stats->TorusDeleyBool && (near >= kRingCrowd || danger)) {
+        // The long ring when the purse allows it, else the cheap short one.
         if (spare >= stats->Torus_2_Price) button = statsControl(scene, "BuyTorus_2");
-        if (!button && spare >= stats->Torus_1_Price) button = statsControl(scene, "BuyTorus_1");
+        else if (spare >= stats->Torus_1_Price) button = statsControl(scene, "BuyTorus_1");
     }
     if (!button) return;
-    const int32_t coins = stats->Coins;
-    if (press(scene, *button)) {
-        nextSpendAt_ = now + kSpendInterval;
-        if (stats->Coins < coins) ++(bomb ? bombPresses_ : torusPresses_);
-    }
+    if (press(scene, *button)) nextSpendAt_ = now + kSpendInterval;
 }
 
 bool Autoplay::aimPickup(engine::Scene& scene, engine::GameObject& player, engine::Vec2& aim) {

@@ -1,8 +1,12 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+
+#include "core/PrefKeys.h"
+#include "platform/store/PrefStore.h"
 
 namespace app {
 namespace {
@@ -15,13 +19,74 @@ bool parseNumber(const std::string& s, T& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// KEY=int:N, KEY=float:X or KEY=text:S. The key must be one the game keeps, with the type it keeps it
+// as: a value of another type would read as absent and the game would silently start from its default.
+bool parsePrefSetting(const std::string& arg, PrefSetting& out, std::string& error) {
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "--pref takes KEY=int:N, KEY=float:X or KEY=text:S, not '" + arg + "'";
+        return false;
+    }
+    out.key = arg.substr(0, eq);
+    const std::string rest = arg.substr(eq + 1);
+    const size_t colon = rest.find(':');
+    const std::string typeWord = colon == std::string::npos ? rest : rest.substr(0, colon);
+    const std::string value = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    const std::string named = "--pref '" + out.key + "': ";
+    const auto keyType = game::prefkeys::typeOf(out.key);
+    if (!keyType) {
+        error = named + "not a preference key of the game";
+        return false;
+    }
+    if (colon == std::string::npos || (typeWord != "int" && typeWord != "float" && typeWord != "text")) {
+        error = named + "give the value as int:N, float:X or text:S, not '" + rest + "'";
+        return false;
+    }
+    if (typeWord != game::prefkeys::typeName(*keyType)) {
+        error = named + "the game keeps it as " + game::prefkeys::typeName(*keyType) + ", not " + typeWord;
+        return false;
+    }
+    switch (*keyType) {
+        case game::prefkeys::PrefType::Int:
+            out.type = PrefSetting::Type::Int;
+            if (!parseNumber(value, out.intValue)) {
+                error = named + "'" + value + "' is not a 32-bit integer";
+                return false;
+            }
+            break;
+        case game::prefkeys::PrefType::Float:
+            out.type = PrefSetting::Type::Float;
+            if (!parseNumber(value, out.floatValue) || !std::isfinite(out.floatValue)) {
+                error = named + "'" + value + "' is not a finite number";
+                return false;
+            }
+            break;
+        case game::prefkeys::PrefType::Text:
+            out.type = PrefSetting::Type::Text;
+            out.textValue = value;
+            break;
+    }
+    return true;
+}
+
 }  // namespace
+
+void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefStore& store) {
+    for (const PrefSetting& p : settings) {
+        switch (p.type) {
+            case PrefSetting::Type::Int: store.setInt(p.key, p.intValue); break;
+            case PrefSetting::Type::Float: store.setFloat(p.key, p.floatValue); break;
+            case PrefSetting::Type::Text: store.setString(p.key, p.textValue); break;
+        }
+    }
+}
 
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
-           "                   [--validate] [--help] [--version]\n"
+           "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
+           "                   [--validate] [--check-invariants] [--help] [--version]\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -43,7 +108,12 @@ std::string usage() {
            "                     each at a \"frame\" or at \"real\" seconds\n"
            "  --record FILE      write the window's input as a script that --headless --script replays;\n"
            "                     the window steps the fixed 1/60 s frame and prints the summary line\n"
-           "  --validate         check every shipped scene, template and animation, then exit\n";
+           "  --pref KEY=int:N   write a saved preference before the first scene loads (repeatable);\n"
+           "                     also KEY=float:X and KEY=text:S, KEY with the type the game keeps it as\n"
+           "  --validate         check every shipped scene, template and animation, then exit\n"
+           "  --check-invariants after every headless frame recount the enemy counters from the live cubes,\n"
+           "                     look for orphan timed sequences and compare the statistics with the store;\n"
+           "                     the summary gains invariant_breaks and peak_memory_kb\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -64,6 +134,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--gles") o.gles = true;
         else if (a == "--validate") o.validate = true;
+        else if (a == "--check-invariants") o.checkInvariants = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") {
@@ -97,6 +168,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.record)) break;
         } else if (a == "--watch-out") {
             if (!value(o.watchOut)) break;
+        } else if (a == "--pref") {
+            if (!value(v)) break;
+            PrefSetting setting;
+            if (parsePrefSetting(v, setting, r.error)) o.prefs.push_back(std::move(setting));
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) break;
         } else {

@@ -8,7 +8,20 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class PrefStore;
+}
+
 namespace app {
+
+// One --pref KEY=TYPE:VALUE, checked against the game's key table when parsed.
+struct PrefSetting {
+    std::string key;
+    enum class Type { Int, Float, Text } type = Type::Int;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    std::string textValue;
+};
 
 struct Options {
     int scene = 0;
@@ -23,10 +36,12 @@ struct Options {
     std::string screenshot;
     bool gles = false;
     bool validate = false;
+    bool checkInvariants = false;      // --check-invariants: count invariant breaks (headless summary)
     std::vector<std::string> watches;  // --watch selectors, in the order given
     std::string watchOut;              // "" = standard error
     std::string script;                // --script FILE: scripted input steps
     std::string record;                // --record FILE: the window's input, written as a script
+    std::vector<PrefSetting> prefs;    // --pref: written to the store, in order, before the first scene
     bool help = false;
     bool version = false;
 };
@@ -37,6 +52,8 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// Writes the --pref settings into the store, in the order given (a key given twice keeps the last).
+void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefStore& store);
 std::string usage();
 
 // $XDG_DATA_HOME/torus-arena, else ~/.local/share/torus-arena.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Autoplay.h"
+#include "app/Invariants.h"
 #include "app/JsonLine.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
@@ -15,7 +16,9 @@
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "player/HealthController.h"
+#include "player/PickUp.h"
 #include "player/PlayerStats.h"
+#include "services/ZuboAdsManager.h"
 
 namespace app {
 namespace {
@@ -31,7 +34,9 @@ int64_t framesFor(const Options& options) {
 }
 
 HeadlessRunner::HeadlessRunner(const Options& options, engine::Engine& engine)
-    : options_(options), engine_(engine), frameBudget_(framesFor(options)) {}
+    : options_(options), engine_(engine), frameBudget_(framesFor(options)) {
+    if (options.checkInvariants) invariants_ = std::make_unique<InvariantChecker>(engine);
+}
 
 HeadlessRunner::~HeadlessRunner() = default;
 
@@ -49,7 +54,12 @@ HeadlessRunner::Tally HeadlessRunner::tally() const {
 }
 
 void HeadlessRunner::watchFrame() {
+    if (invariants_) invariants_->checkFrame(framesRun_);
     if (game::Gf::master) attackersMax_ = std::max(attackersMax_, game::Gf::master->AttackersNumber);
+    if (const engine::Scene* scene = engine_.scene()) {
+        if (lastScene_ >= 0 && scene->buildIndex() != lastScene_) ++sceneChanges_;
+        lastScene_ = scene->buildIndex();
+    }
     if (const game::Gf2* g2 = game::Gf2::master.get())
         darkSide_ = darkSide_ || (g2->spownControllerD && g2->spownController == g2->spownControllerD);
 }
@@ -59,6 +69,7 @@ void HeadlessRunner::watchFrame() {
 bool HeadlessRunner::run() {
     auto start = std::chrono::steady_clock::now();
     before_ = tally();
+    pickupsBefore_ = game::PickUp::collectedCount();
     if (options_.autoplay) {
         if (engine::InputSystem* input = engine_.findSystem<engine::InputSystem>()) {
             autoplay_ = std::make_unique<Autoplay>(*input, options_.seed);
@@ -71,6 +82,7 @@ bool HeadlessRunner::run() {
         watchFrame();
     }
     if (autoplay_) engine_.removeSystem(autoplay_.get());
+    if (invariants_) invariants_->checkStoreFile(framesRun_);
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return engine_.scene() != nullptr;
 }
@@ -78,6 +90,7 @@ bool HeadlessRunner::run() {
 void HeadlessRunner::begin() {
     begun_ = std::chrono::steady_clock::now();
     before_ = tally();
+    pickupsBefore_ = game::PickUp::collectedCount();
 }
 
 void HeadlessRunner::frameDone() {
@@ -125,7 +138,14 @@ std::string HeadlessRunner::summary() const {
         .add("torus_long", now.torusLong - before_.torusLong)
         .add("torus_short", now.torusShort - before_.torusShort)
         .add("bombs", now.bombs - before_.bombs)
-        .add("dark_side", darkSide_);
+        .add("pickups", game::PickUp::collectedCount() - pickupsBefore_)
+        .add("dark_side", darkSide_)
+        .add("free_coins", game::ZuboAdsManager::freeCoinsGranted())
+        .add("tutorial_done", engine_.prefs().getInt(game::prefkeys::kTutorialIsEnabled, 1) == 0)
+        .add("language", engine_.prefs().getString(game::prefkeys::kSelectedLanguageType))
+        .add("scene_changes", sceneChanges_);
+    if (invariants_)
+        line.add("invariant_breaks", invariants_->breaks()).add("peak_memory_kb", InvariantChecker::peakMemoryKb());
     return line.str();
 }
 

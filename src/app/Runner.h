@@ -18,6 +18,7 @@ class Engine;
 namespace app {
 
 class Autoplay;
+class InvariantChecker;
 
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;  // [s] headless frame time
 constexpr double kDefaultHeadlessSeconds = 60.0;     // [s] when neither --seconds nor --frames is given
@@ -56,13 +57,17 @@ private:
     const Options& options_;
     engine::Engine& engine_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<InvariantChecker> invariants_;  // --check-invariants
     int64_t frameBudget_ = 0;
     int64_t framesRun_ = 0;
     double wallSeconds_ = 0;
     std::chrono::steady_clock::time_point begun_;
     Tally before_;
     int32_t attackersMax_ = 0;
-    bool darkSide_ = false;  // the run reached the dark-cubes side at some frame
+    int32_t sceneChanges_ = 0;   // loads of another arena than the one before (not restarts)
+    int32_t lastScene_ = -1;
+    bool darkSide_ = false;
+    int64_t pickupsBefore_ = 0;  // the run reached the dark-cubes side at some frame
 };
 
 int64_t framesFor(const Options& options);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/AdServices.h"
 #include "app/Autoplay.h"
 #include "app/Desktop.h"
 #include "app/GameSystems.h"
+#include "app/OnlineServices.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/Script.h"
@@ -94,7 +96,11 @@ int main(int argc, char** argv) {
     config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
     config.seed = options.seed;
     app::GameSystems systems;  // declared first: it outlives the engine
+    app::OnlineServices online(settings, config.dataDir, !options.headless);
+    app::AdServices ads(settings, options.seed);
     engine::Engine engine(config);
+    // Before anything reads the store: the first scene's creation and first frames load from it.
+    app::applyPrefSettings(options.prefs, engine.prefs());
     // Scripted steps reach the input before it is read in the same frame.
     std::unique_ptr<app::ScriptPlayer> scriptPlayer;
     if (!script.empty()) {
@@ -102,6 +108,8 @@ int main(int argc, char** argv) {
         engine.addSystem(scriptPlayer.get());
     }
     systems.attach(engine);
+    online.attach(engine);
+    ads.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;
     if (!selectors.empty()) {
         watch = std::make_unique<app::WatchSystem>(std::move(selectors), watchOut);
@@ -121,6 +129,7 @@ int main(int argc, char** argv) {
             }
             engine::log::info(why + "; running headless");
             options.headless = true;
+            online.setWindowed(false);
         }
     }
     if (!engine.loadSceneNow(options.scene, error)) {

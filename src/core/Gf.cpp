@@ -5,10 +5,12 @@
 #include "enemies/EnemyController.h"
 #include "flow/AndroidJoystickController.h"
 #include "flow/DeathController.h"
+#include "flow/LanguageController.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/gameservice/GameService.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
@@ -16,6 +18,7 @@
 #include "player/PickUp.h"
 #include "player/PlayerStats.h"
 #include "services/GoogleAds.h"
+#include "services/RemoveAdsController.h"
 #include "services/ZuboAdsManager.h"
 
 namespace game {
@@ -64,9 +67,11 @@ void Gf::describe(engine::FieldVisitor& v) {
     v.field("HealMin", HealMin);
     v.field("CoinsMax", CoinsMax);
     v.field("CoinsMin", CoinsMin);
+    v.op("ShowLeaderboard", [this] { ShowLeaderboard(); });
 }
 
 void Gf::onCreate() {
+    engine::gameService().activate(true);
     // A registry left over from an unloaded scene tests false here, so a fresh scene takes over quietly.
     if (master) {
         engine::log::warning("More than one instance found");
@@ -77,10 +82,33 @@ void Gf::onCreate() {
 
     if (engine::GameObject* holder = scene().findByName(kRegistry2ObjectName)) gf2 = holder->getComponent<Gf2>();
 
-    // Menu buttons. The language buttons call, in order, SetToEnglish, SetToArabic, SetToFrance,
-    // SetToJapan, SetToGerman, SetToSpain and SetToItaly of gf2->languageController, and the remove-ads
-    // button calls Pause of gf2->removeAdsController (which opens its panel). The listeners are added
-    // here, once LanguageController and RemoveAdsController have those operations.
+    // The language buttons, in order. The remove-ads button calls Pause of gf2->removeAdsController
+    // (which opens its panel).
+    using Switch = void (LanguageController::*)();
+    static constexpr Switch kLanguageSwitches[] = {
+        &LanguageController::SetToEnglish, &LanguageController::SetToArabic, &LanguageController::SetToFrance,
+        &LanguageController::SetToJapan,   &LanguageController::SetToGerman, &LanguageController::SetToSpain,
+        &LanguageController::SetToItaly,
+    };
+    for (size_t i = 0; i < LanguageButton.size() && i < std::size(kLanguageSwitches); ++i) {
+        if (!LanguageButton[i]) continue;
+        engine::Ref<Gf2> registry = gf2;
+        const Switch toLanguage = kLanguageSwitches[i];
+        // Looked up at the click: the registry's controller is the one in the scene at that moment.
+        LanguageButton[i]->addListener([registry, toLanguage] {
+            if (registry && registry->languageController) (registry->languageController.get()->*toLanguage)();
+        });
+    }
+    if (RemoveAdsButton) {
+        engine::Ref<Gf2> registry = gf2;
+        RemoveAdsButton->addListener([registry] {
+            if (registry && registry->removeAdsController) registry->removeAdsController->Pause();
+        });
+    }
+}
+
+void Gf::onFirstFrame() {
+    if (master.get() == this) SignInToGooglePlayServices();
 }
 
 }  // namespace game

@@ -90,6 +90,12 @@ public:
 
     void describe(engine::FieldVisitor& v) override;
     void onCreate() override;
+    void onFirstFrame() override;
+
+    // The game service; the three live in services/GameServices.cpp with the other game-service pieces.
+    void SignInToGooglePlayServices();
+    void ShowLeaderboard();  // bound to the leaderboard control
+    void RecallSignInToGooglePlayServices();
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "enemies/TorusEnemy_Spowner.h"
 #include "flow/DragMove.h"
 #include "flow/LanguageController.h"
+#include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "services/RemoveAdsController.h"
 #include "torus/PefectTorus.h"

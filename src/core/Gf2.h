@@ -10,6 +10,10 @@
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
 
+namespace engine {
+class Animator;
+}
+
 namespace game {
 
 class SpownController;
@@ -37,7 +41,7 @@ public:
     engine::Ref<engine::GameObject> PlayerCam;           // the camera rig
     engine::Ref<engine::GameObject> PlayerRight;         // chase target at the player's right
     engine::Ref<engine::GameObject> PlayerLeft;          // chase target at the player's left
-    engine::AnimationRef TorusAnimator;                  // the torus's crash animation
+    engine::Ref<engine::Animator> TorusAnimator;         // plays the torus's "Torus_crash" when a hostile ring breaks it
     engine::Ref<EnemyController> TutoralEnemy;
     engine::Ref<engine::GameObject> TutoralPlane1;
     engine::Ref<engine::GameObject> TutoralPlane2;

@@ -21,6 +21,7 @@
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
 #include "services/ZuboAdsManager.h"
+#include "torus/TorusDamage.h"
 
 namespace game {
 
@@ -51,6 +52,7 @@ std::string healthText(float health) {
 
 void EnemyController::describe(engine::FieldVisitor& v) {
     v.field("enemyDamage", enemyDamage);
+    v.field("torusDamage", torusDamage);
     v.field("Nav", Nav);
     v.field("HealthText", HealthText);
     v.field("DestroyPoint", DestroyPoint);
@@ -108,10 +110,21 @@ void EnemyController::onFirstFrame() {
     gf->CurrentActiveEnemies += 1;
     countedIn_ = true;
 
-    // 3. A torus cube raises its ring. The ring's level goes to the ring's own behaviour, which the
-    // torus work adds to the torus cube; until then the cube's ring only shields it from taps.
+    // 3. A torus cube raises its ring, at the level of the kind the torus-cube spawner in use drew
+    // last, or at its own level where no such spawner is in use.
     if (isTorus) {
         isActiveTorus = true;
+        if (TorusDamage* ring = torusDamage.get()) {
+            const TorusEnemy_Spowner* spawner = gf2 ? gf2->torusEnemy_Spowner.get() : nullptr;
+            ring->TorusLevel = TorusLevel;
+            if (spawner) {
+                if (inTable(spawner->TorusLevel, spawner->RandomValue))
+                    ring->TorusLevel = spawner->TorusLevel[static_cast<size_t>(spawner->RandomValue)];
+                else
+                    engine::log::warning("EnemyController on '" + gameObject().path() + "': the torus-cube spawner's draw " +
+                                         std::to_string(spawner->RandomValue) + " has no ring level");
+            }
+        }
         if (TorusHolder) TorusHolder->setActive(true);
     }
 

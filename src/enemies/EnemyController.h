@@ -23,10 +23,12 @@ class Image;
 namespace game {
 
 class EnemyDamage;
+class TorusDamage;
 
 class EnemyController : public engine::Behaviour {
 public:
     engine::Ref<EnemyDamage> enemyDamage;
+    engine::Ref<TorusDamage> torusDamage;  // the hostile ring of a torus cube; empty on other cubes
     engine::Ref<engine::NavAgent> Nav;
     std::vector<engine::Ref<engine::WorldLabel>> HealthText;  // labels that show the cube's health
     int32_t DestroyPoint = 50;     // score of a kill; the type table replaces it on the first frame

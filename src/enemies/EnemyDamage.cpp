@@ -13,6 +13,7 @@
 #include "flow/DeathController.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
+#include "flow/TutorialController.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
@@ -186,6 +187,10 @@ void EnemyDamage::die(EnemyController& cube) {
     if (cube.isTutorial) {
         if (cube.TutorialPlane) engine::destroy(cube.TutorialPlane.get());
         deathSound();
+        if (TutorialController* tutorial = g ? g->tutorialController.get() : nullptr) {
+            tutorial->Interact_TutorialValue += 1;
+            tutorial->OnInteract_Tutorial();
+        }
     }
 
     if (cube.Nav) cube.Nav->setEnabled(false);

@@ -29,9 +29,9 @@ bool maxMarkerIsActive() {
 }
 
 void breakPerfectTorus() {
+    Gf2* gf2 = Gf2::master.get();
+    if (gf2 && gf2->pefectTorus) gf2->pefectTorus->DestroyTorus();
     engine::log::info("Call Destroy Torus");
-    // The torus's own break operation (its crash animation, the charge reset) belongs to the torus
-    // behaviour; it is called from here once that behaviour has it.
 }
 
 }  // namespace game

@@ -56,6 +56,7 @@ void SpownController::describe(engine::FieldVisitor& v) {
     v.field("DefaultSceneLight", DefaultSceneLight);
     v.field("DarkSceneLightColor", DarkSceneLightColor);
     v.field("Dark_500_ShowAssistersInt", Dark_500_ShowAssistersInt);
+    v.field("OnSpownTick", OnSpownTick);
 }
 
 void SpownController::onFrame() {
@@ -70,6 +71,7 @@ void SpownController::onFrame() {
     dc->SpownTimerValue = 0.0f;
     UpdateStuff();
     if (Gf2::master && Gf2::master->torusEnemy_Spowner) Gf2::master->torusEnemy_Spowner->Check();
+    for (const engine::Binding& binding : OnSpownTick) engine::invokeBinding(binding);
     // 32-bit steps on purpose: from 5 the interval goes 4.8, 4.6, 4.4, 4.2, then a hair above 4, so one
     // more step lands it a hair above 3.8 rather than on the floor.
     if (dc->NextSpownTimer > dc->NextSpownTimerSpeed) dc->NextSpownTimer -= kIntervalStep;

@@ -28,6 +28,7 @@ public:
     engine::Color DefaultSceneLight;        // normal light colour
     engine::Color DarkSceneLightColor;      // light colour during the show
     int32_t Dark_500_ShowAssistersInt = 0;  // assister cubes killed so far
+    std::vector<engine::Binding> OnSpownTick;  // run after every spawn tick (the arena's scene change test)
 
     void describe(engine::FieldVisitor& v) override;
     // The spawn timer.

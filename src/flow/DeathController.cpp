@@ -10,12 +10,14 @@
 #include "flow/LanguageController.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
+#include "flow/TutorialController.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
+#include "services/ZuboAdsManager.h"
 
 namespace game {
 
@@ -137,8 +139,14 @@ void DeathController::Play() {
 
     if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isOnGame = true;
 
-    // No first-run tutorial or banner in the game yet: every run starts the waves at once.
-    if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+    // A pending tutorial runs first and starts the run again at its end; the banner comes with the waves.
+    TutorialController* tutorial = fromRegistry(&Gf::tutorialController);
+    if (tutorial && tutorial->isEnabled != 0) {
+        tutorial->Pause();
+    } else {
+        if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+        if (ZuboAdsManager* ads = fromRegistry(&Gf::zuboAdsManager)) ads->ShowBannerAD();
+    }
 
     if (stats) stats->UpdateTexts();
 }
@@ -156,8 +164,11 @@ void DeathController::Pause() {
     if (Score > HighScore) {
         HighScore = Score;
         setText(CoinsText, std::to_string(coins()));
+        UpdateTexts();
+        startSequence(ReportScore());
+    } else {
+        UpdateTexts();
     }
-    UpdateTexts();
 
     engine::PrefStore& store = engine::prefs();
     store.setInt(prefkeys::kCoins, coins());

@@ -52,6 +52,9 @@ public:
     void UpdateTexts();
     // Starts a new run by loading the current scene again.
     void Restart();
+    // Sends HighScore to the game service's leaderboard a second later, if signed in by then
+    // (services/GameServices.cpp).
+    engine::Sequence ReportScore();
 
     // The labels UpdateTexts() writes for a language; false for a name it does not know, which leaves
     // the labels as they are. The empty name reads as English.

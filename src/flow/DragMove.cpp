@@ -3,6 +3,7 @@
 #include "core/Gf.h"
 #include "flow/DeathController.h"
 #include "flow/PauseController.h"
+#include "flow/TutorialController.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {
@@ -28,6 +29,10 @@ void DragMove::onFrame() {
     const engine::Vec2 d = touch.deltaPosition;
     engine::Vec3 p = transform().position();
     transform().setPosition({p.x - d.y * SpeedModifier, p.y, p.z + d.x * SpeedModifier});
+
+    // The first drag of the tutorial's second step ends it and starts the real run.
+    if (Gf* gf = Gf::master.get(); gf && gf->tutorialController && gf->tutorialController->isTutorial_2)
+        gf->tutorialController->Pause();
 }
 
 }  // namespace game

@@ -1,7 +1,158 @@
 #include "flow/LanguageController.h"
 
+#include "core/PrefKeys.h"
+#include "platform/Engine.h"
+#include "platform/ui/Text.h"
+
 namespace game {
 
 TA_REGISTER_COMPONENT(LanguageController);
+
+namespace {
+constexpr int kFirstArena = 0;
+constexpr int kLanguageCount = 7;
+}  // namespace
+
+// One row of the language table: the stored name, its texts, and whether its labels are set to the
+// normal style even when the font is not controlled (the Japanese glyphs have no bold face).
+struct LanguageController::Language {
+    const char* name;
+    std::vector<std::string> LanguageController::*texts;
+    bool normalStyle;
+};
+
+// In the order a stored name is compared.
+const LanguageController::Language* LanguageController::languages() {
+    using L = LanguageController;
+    static const Language table[] = {
+        {"English", &L::english, false}, {"Arabic", &L::arabic, false}, {"France", &L::france, false},
+        {"German", &L::german, false},   {"Spain", &L::spain, false},   {"Italy", &L::italy, false},
+        {"Japan", &L::japan, true},
+    };
+    return table;
+}
+
+void LanguageController::describe(engine::FieldVisitor& v) {
+    v.field("isMain", isMain);
+    v.field("ControllFont", ControllFont);
+    v.field("OnStartOnly", OnStartOnly);
+    v.field("LanguageType", LanguageType);
+    v.field("Texts", Texts);
+    v.field("english", english);
+    v.field("arabic", arabic);
+    v.field("france", france);
+    v.field("german", german);
+    v.field("spain", spain);
+    v.field("italy", italy);
+    v.field("japan", japan);
+    v.field("SetInt1", SetInt1);
+    v.op("SetToEnglish", [this] { SetToEnglish(); });
+    v.op("SetToArabic", [this] { SetToArabic(); });
+    v.op("SetToFrance", [this] { SetToFrance(); });
+    v.op("SetToGerman", [this] { SetToGerman(); });
+    v.op("SetToSpain", [this] { SetToSpain(); });
+    v.op("SetToItaly", [this] { SetToItaly(); });
+    v.op("SetToJapan", [this] { SetToJapan(); });
+    v.op("English", [this] { English(); });
+    v.op("Arabic", [this] { Arabic(); });
+    v.op("France", [this] { France(); });
+    v.op("German", [this] { German(); });
+    v.op("Spain", [this] { Spain(); });
+    v.op("Italy", [this] { Italy(); });
+    v.op("Japan", [this] { Japan(); });
+    v.op("ResetInt", [this] { ResetInt(); });
+}
+
+void LanguageController::onCreate() {
+    LanguageType = engine::prefs().getString(prefkeys::kSelectedLanguageType);
+    onStartOnly();
+}
+
+void LanguageController::onFirstFrame() {
+    if (scene().buildIndex() != kFirstArena && !isMain) return;
+    applyStored();
+    engine::prefs().setString(prefkeys::kSelectedLanguageType, LanguageType);
+}
+
+void LanguageController::onStartOnly() {
+    if (OnStartOnly) applyStored();
+}
+
+void LanguageController::applyStored() {
+    const Language* table = languages();
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (LanguageType == table[i].name) {
+            switchTo(table[i]);
+            return;
+        }
+}
+
+void LanguageController::switchTo(const Language& language) {
+    LanguageType = language.name;
+    // One step per label but the last: from any cursor the same labels get the same texts.
+    for (size_t i = 1; i < Texts.size(); ++i) step(language);
+    engine::prefs().setString(prefkeys::kSelectedLanguageType, LanguageType);
+}
+
+void LanguageController::step(const Language& language) {
+    const size_t at = SetInt1 >= 0 ? static_cast<size_t>(SetInt1) : Texts.size();
+    if (at < Texts.size() && Texts[at]) {
+        engine::Text& label = *Texts[at];
+        const std::vector<std::string>& texts = this->*language.texts;
+        // A short array leaves the label as the scene wrote it.
+        if (at < texts.size()) label.text = texts[at];
+        if (ControllFont)
+            label.bold = true;
+        else if (language.normalStyle)
+            label.bold = false;
+    }
+    SetInt1 += 1;
+    LanguageType = language.name;
+    engine::prefs().setString(prefkeys::kSelectedLanguageType, LanguageType);
+    if (static_cast<size_t>(SetInt1) + 1 == Texts.size()) SetInt1 = 0;
+}
+
+void LanguageController::SetToEnglish() {
+    switchTo(languages()[0]);
+}
+void LanguageController::SetToArabic() {
+    switchTo(languages()[1]);
+}
+void LanguageController::SetToFrance() {
+    switchTo(languages()[2]);
+}
+void LanguageController::SetToGerman() {
+    switchTo(languages()[3]);
+}
+void LanguageController::SetToSpain() {
+    switchTo(languages()[4]);
+}
+void LanguageController::SetToItaly() {
+    switchTo(languages()[5]);
+}
+void LanguageController::SetToJapan() {
+    switchTo(languages()[6]);
+}
+void LanguageController::English() {
+    step(languages()[0]);
+}
+void LanguageController::Arabic() {
+    step(languages()[1]);
+}
+void LanguageController::France() {
+    step(languages()[2]);
+}
+void LanguageController::German() {
+    step(languages()[3]);
+}
+void LanguageController::Spain() {
+    step(languages()[4]);
+}
+void LanguageController::Italy() {
+    step(languages()[5]);
+}
+void LanguageController::Japan() {
+    step(languages()[6]);
+}
 
 }  // namespace game

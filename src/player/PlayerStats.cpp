@@ -7,8 +7,12 @@
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "enemies/DifficultyController.h"
+#include "enemies/EnemyController.h"
+#include "enemies/EnemyDamage.h"
 #include "flow/DeathController.h"
+#include "flow/StatisticsCounter.h"
 #include "platform/Engine.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ShadowEffect.h"
@@ -124,6 +128,8 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
     v.field("BombButton2", BombButton2);
     v.field("AfterBombEffect", AfterBombEffect);
     v.field("isBombing", isBombing);
+    v.field("UseBombFade", UseBombFade);
+    v.field("BombAnimator", BombAnimator);
     v.op("UpdateTexts", [this] { UpdateTexts(); });
     v.op("ImagesColorUpdate", [this] { ImagesColorUpdate(); });
     v.op("MaxCheck", [this] { MaxCheck(); });
@@ -132,6 +138,7 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
     v.op("UpgradePlayerHealth", [this] { UpgradePlayerHealth(); });
     v.op("BuyTorus_1", [this] { BuyTorus_1(); });
     v.op("BuyTorus_2", [this] { BuyTorus_2(); });
+    v.op("BuyBomb", [this] { BuyBomb(); });
     v.op("isUpgrading_true", [this] { isUpgrading_true(); });
     v.op("isUpgrading_false", [this] { isUpgrading_false(); });
 }
@@ -170,8 +177,8 @@ bool PlayerStats::darkCubesTest() const {
 
 void PlayerStats::moveToDarkSideIfStrong() {
     if (!darkCubesTest()) return;
-    // Reaching the dark side also earns the game service's achievement; the game has no game-service
-    // client to report it to, so only the side changes.
+    // Every qualifying upgrade reports the achievement again; the service keeps it once.
+    startSequence(DarkCubesSideAchievement());
     if (Gf2::master) Gf2::master->ChangeLevel();
 }
 
@@ -311,8 +318,14 @@ void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
         TorusDeleyBool = true;
         TorusDeleyAssist();
         Coins -= price;
-        // The ring weapon has no firing threshold of its own to charge up to, so the purchase cannot
-        // pick and fire a ring; the coins, the pause and the spawn interval work as they will with it.
+        // Just over the threshold, so the torus fires on its next frame: the first charge (the one that
+        // slows spawning) its short ring, the second its long ring.
+        if (PefectTorus* ring = perfectTorus()) {
+            constexpr uint8_t kShortRing = 0, kLongRing = 2;
+            constexpr float kChargeOverThreshold = 0.2f;
+            ring->TorusCount = slowsSpawning ? kShortRing : kLongRing;
+            ring->PTValue = ring->PTActiveValue + kChargeOverThreshold;
+        }
         play(&Gf::PressSound);
     }
     Save();
@@ -396,6 +409,74 @@ void PlayerStats::UpdateTexts() {
 void PlayerStats::ImagesColorUpdate() {
     const int32_t prices[kItems] = {BumbPrice, Torus_1_Price, Torus_2_Price};
     for (size_t item = 0; item < kItems; ++item) colourItem(item, Coins >= prices[item]);
+}
+
+// --- the bomb ---
+
+namespace {
+constexpr int32_t kAfterBombWavesAboveRound = 4;  // a bomb past this Round starts the after-bomb waves
+constexpr uint8_t kBombRing = 2;                   // the ring the bomb fires: the long one
+constexpr float kBombChargeOverThreshold = 0.2f;   // charge above the firing threshold, so it fires next frame
+constexpr float kBombTorusTime = 10.0f;            // what a burning torus is topped up to: 20 s at the usual drain
+constexpr const char* kBombFadeState = "BombFadeInEffect";
+}  // namespace
+
+void PlayerStats::BuyBomb() {
+    if (Gf2::master && !Gf2::master->isBomb) {
+        setActive(BombButton, false);
+        setActive(BombButton2, false);
+        return;
+    }
+    if (Coins < BumbPrice) return;
+    if (StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr) {
+        statistics->BombActiveTimes += 1;
+        statistics->Save();
+    }
+    Coins -= BumbPrice;
+    if (PefectTorus* torus = perfectTorus()) {
+        torus->TorusCount = kBombRing;
+        torus->PTValue = torus->isActive ? kBombTorusTime : torus->PTActiveValue + kBombChargeOverThreshold;
+    }
+    play(&Gf::PressSound);
+    Save();
+    UpdateTexts();
+    BombEffect();
+}
+
+void PlayerStats::BombEffect() {
+    DifficultyController* difficulty = difficultyController();
+    if (difficulty && difficulty->Round > kAfterBombWavesAboveRound) {
+        AfterBombEffect = true;
+        // The spawner shows the current layout's button again when the after-bomb waves end.
+        setActive(BombButton, false);
+        setActive(BombButton2, false);
+    }
+    // Before the sweep: the animation raises isBombing at its start, so the kills below score as bomb kills.
+    if (UseBombFade && BombAnimator) BombAnimator->play(kBombFadeState);
+    if (difficulty) {
+        difficulty->AfterBombRound = -1;
+        difficulty->SpownTimerValue = 0.0f;
+        difficulty->BeforeBombActiveSpownPoints = difficulty->ActiveSpownPoints;
+    }
+    Gf* g = Gf::master.get();
+    if (!g) return;
+    // Cubes leave the list only in their drop two seconds later, but a copy keeps the sweep safe from
+    // whatever a death sets off.
+    const std::vector<engine::Ref<EnemyController>> listed = g->Enemies;
+    for (const engine::Ref<EnemyController>& ref : listed) {
+        EnemyController* cube = ref.get();
+        if (!cube) continue;
+        // A torus cube whose ring is up ignores the tap and lives on at 0: its first tap after the ring
+        // breaks finishes it.
+        cube->Health = 0.0f;
+        if (EnemyDamage* damage = cube->enemyDamage.get()) damage->OnTap();
+    }
+    // Each death above has already counted its cube out. What is left are the survivors, torus cubes
+    // behind their rings, which count themselves out when they die later: zeroing the counters here
+    // would send them below zero then and let the waves overfill the arena. Only drift below zero is
+    // mended.
+    g->AttackersNumber = std::max(g->AttackersNumber, 0);
+    g->CurrentActiveEnemies = std::max(g->CurrentActiveEnemies, 0);
 }
 
 void PlayerStats::FarControl_Price(int32_t value1, int32_t value2) {

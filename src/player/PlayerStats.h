@@ -17,6 +17,7 @@ namespace engine {
 class Text;
 class Image;
 class ShadowEffect;
+class Animator;
 }  // namespace engine
 
 namespace game {
@@ -63,6 +64,8 @@ public:
     engine::Ref<engine::GameObject> BombButton2;  // bomb button of the left-hand layout
     bool AfterBombEffect = false;                 // the after-bomb waves run; the spawner clears it at their end
     bool isBombing = false;  // the bomb is going off: cubes drain nothing, kills score the bomb's points
+    bool UseBombFade = true;  // play the bomb's screen animation, which holds isBombing while it runs
+    engine::Ref<engine::Animator> BombAnimator;  // plays "BombFadeInEffect"
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
@@ -78,11 +81,17 @@ public:
     void UpgradePlayerHealth();
     void BuyTorus_1();
     void BuyTorus_2();
+    // The bomb, bound to both bomb buttons: refused without bombs or coins, else paid for and set off.
+    void BuyBomb();
+    // The bomb going off: every listed cube is swept, the after-bomb waves start past Round 4.
+    void BombEffect();
     void isUpgrading_true() { isUpgrading = true; }
     void isUpgrading_false() { isUpgrading = false; }
     // The remote price switch. Which price each selector would name was never settled, so it changes nothing.
     void FarControl_Price(int32_t value1, int32_t value2);
     void TorusDeleyAssist();
+    // Reports the dark-cubes-side achievement a second later, if signed in by then (services/GameServices.cpp).
+    engine::Sequence DarkCubesSideAchievement();
 
     // The damage step rule: from a damage of 19 to 90 the step is 18, from 91 on 36, and the next damage
     // follows; below 19 the step and the next damage stay as they are.

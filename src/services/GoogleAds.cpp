@@ -1,7 +1,160 @@
 #include "services/GoogleAds.h"
 
+#include <cmath>
+
+#include "core/Gf.h"
+#include "platform/log/Log.h"
+#include "services/ZuboAdsManager.h"
+
 namespace game {
 
 TA_REGISTER_COMPONENT(GoogleAds);
+
+namespace {
+
+ZuboAdsManager* adsManager() {
+    return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
+}
+
+// The reward amount as a whole number when it is one ("10", not "10.000000").
+std::string amountText(double amount) {
+    if (std::floor(amount) == amount && std::fabs(amount) < 1e15) return std::to_string(static_cast<int64_t>(amount));
+    std::string s = std::to_string(amount);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void GoogleAds::describe(engine::FieldVisitor& v) {
+    v.field("adUnitRewardedAd", adUnitRewardedAd);
+    v.field("adUnitInterstitialAd", adUnitInterstitialAd);
+    v.field("adUnitBannerAd", adUnitBannerAd);
+    v.field("UseCustomSize", UseCustomSize);
+    v.field("W", W);
+    v.field("H", H);
+    v.op("CustomSizeOrgnizer", [this] { CustomSizeOrgnizer(); });
+}
+
+// Runs whatever network serves and whether or not ads are removed.
+void GoogleAds::onFirstFrame() {
+    engine::secondAdClient().initialize([] {});
+    const engine::AdIds& ids = engine::adIds();
+    adUnitRewardedAd = ids.rewarded;
+    adUnitInterstitialAd = ids.interstitial;
+    adUnitBannerAd = ids.banner;
+    if (const ZuboAdsManager* manager = adsManager(); manager && manager->isTestAd) {
+        adUnitRewardedAd = ids.testRewarded;
+        adUnitInterstitialAd = ids.testInterstitial;
+        adUnitBannerAd = ids.testBanner;
+    }
+    requestRewardedVideoAd();
+    requestInterstitialVideoAd();
+}
+
+void GoogleAds::requestRewardedVideoAd() {
+    rewardedAd = engine::secondAdClient().createRewardedAd(adUnitRewardedAd);
+    if (rewardedAd) rewardedAd->load();
+    engine::log::info("Requesting rewarded Ad...");
+}
+
+void GoogleAds::requestInterstitialVideoAd() {
+    interstitialAd = engine::secondAdClient().createInterstitialAd(adUnitInterstitialAd);
+    if (interstitialAd) interstitialAd->load();
+    engine::log::info("Requesting interstitial Ad...");
+}
+
+void GoogleAds::ShowInterstitialAD() {
+    if (interstitialAd && interstitialAd->isLoaded()) {
+        interstitialAd->show();
+        engine::log::info("Showing interstitial Ad...");
+    } else {
+        engine::log::info("No interstitial ad loaded yet");
+        requestInterstitialVideoAd();
+    }
+}
+
+void GoogleAds::ShowRewardedVideoAd() {
+    if (rewardedAd) {
+        // The handlers reach this behaviour only while it exists; an ad that outlives its scene is heard by no one.
+        engine::Ref<GoogleAds> self(this);
+        engine::RewardedAdHandlers h;
+        h.loaded = [self] {
+            if (self) self->HandleRewardedAdLoaded();
+        };
+        h.failedToLoad = [self](const std::string& m) {
+            if (self) self->HandleRewardedAdFailedToLoad(m);
+        };
+        h.opening = [self] {
+            if (self) self->HandleRewardedAdOpening();
+        };
+        h.failedToShow = [self](const std::string& m) {
+            if (self) self->HandleRewardedAdFailedToShow(m);
+        };
+        h.closed = [self] {
+            if (self) self->HandleRewardedAdClosed();
+        };
+        h.userEarnedReward = [self](const engine::AdReward& r) {
+            if (self) self->HandleUserEarnedReward(r);
+        };
+        rewardedAd->setHandlers(std::move(h));
+    }
+    if (rewardedAd && rewardedAd->isLoaded()) {
+        if (ZuboAdsManager* manager = adsManager()) manager->OtherRewardedVideoAdAssist();
+        rewardedAd->show();
+        engine::log::info("Showing rewarded Ad...");
+    } else {
+        engine::log::info("No rewarded ad loaded yet");
+        requestRewardedVideoAd();
+    }
+}
+
+void GoogleAds::CustomSizeOrgnizer() {
+    if (UseCustomSize == 1.0f) {
+        W = 320;
+        H = 50;
+    } else if (UseCustomSize == 2.0f) {
+        W = 320;
+        H = 100;
+    } else if (UseCustomSize == 3.0f) {
+        W = 300;
+        H = 250;
+    } else if (UseCustomSize > 3.0f) {
+        W = 320;
+        H = 50;
+    }
+}
+
+void GoogleAds::RequestAndShowBanner() {
+    CustomSizeOrgnizer();
+    const engine::AdSize size = UseCustomSize > 0.0f ? engine::AdSize{W, H} : engine::kStandardBannerSize;
+    bannerView = engine::secondAdClient().createBannerView(adUnitBannerAd, size, engine::AdPosition::Bottom);
+    if (bannerView) bannerView->load();
+}
+
+void GoogleAds::HandleRewardedAdLoaded() {
+    engine::log::info("HandleRewardedAdLoaded event received");
+}
+
+void GoogleAds::HandleRewardedAdFailedToLoad(const std::string& message) {
+    engine::log::info("HandleRewardedAdFailedToLoad event received with message: " + message);
+}
+
+void GoogleAds::HandleRewardedAdOpening() {
+    engine::log::info("HandleRewardedAdOpening event received");
+}
+
+void GoogleAds::HandleRewardedAdFailedToShow(const std::string& message) {
+    engine::log::info("HandleRewardedAdFailedToShow event received with message: " + message);
+}
+
+void GoogleAds::HandleRewardedAdClosed() {
+    engine::log::info("HandleRewardedAdClosed event received");
+}
+
+void GoogleAds::HandleUserEarnedReward(const engine::AdReward& reward) {
+    engine::log::info("HandleRewardedAdRewarded event received for " + amountText(reward.amount) + " " + reward.type);
+    if (ZuboAdsManager* manager = adsManager()) manager->OtherRewardedVideoAdAssist_2();
+}
 
 }  // namespace game

@@ -1,12 +1,47 @@
-// The second ad network, used when the ads manager is switched away from its own network.
-// It serves rewarded and interstitial ads and the banner.
-// One per scene, reached as Gf::master->googleAds.
+// The second ad network, used when the ads manager is switched away from its own network. It preloads
+// one rewarded and one interstitial ad, shows them when they have loaded and asks for a new one when
+// they have not, builds banners of the size UseCustomSize picks, and hands the rewarded ad's
+// earned-reward event back to the ads manager, which pays the free coins.
+// One per scene, reached as Gf::master->googleAds; the ads manager calls it, the client's events reach it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ads/AdNetworks.h"
 #include "platform/scene/Component.h"
 
 namespace game {
 
-class GoogleAds : public engine::Behaviour {};
+class GoogleAds : public engine::Behaviour {
+public:
+    std::shared_ptr<engine::RewardedAd> rewardedAd;          // the latest rewarded ad, replaced by each request
+    std::shared_ptr<engine::InterstitialAd> interstitialAd;  // the latest interstitial, likewise
+    std::shared_ptr<engine::BannerView> bannerView;          // made by the last banner request
+    std::string adUnitRewardedAd;                            // set on the first frame, from the build's settings
+    std::string adUnitInterstitialAd;
+    std::string adUnitBannerAd;
+    float UseCustomSize = 0.0f;  // banner size choice; the remote control can replace it
+    int32_t W = 320;             // [size units] custom banner width
+    int32_t H = 100;             // [size units] custom banner height
+
+    void describe(engine::FieldVisitor& v) override;
+    void onFirstFrame() override;
+
+    void requestRewardedVideoAd();
+    void requestInterstitialVideoAd();
+    void ShowInterstitialAD();
+    void ShowRewardedVideoAd();
+    void RequestAndShowBanner();
+    void CustomSizeOrgnizer();
+
+    void HandleRewardedAdLoaded();
+    void HandleRewardedAdFailedToLoad(const std::string& message);
+    void HandleRewardedAdOpening();
+    void HandleRewardedAdFailedToShow(const std::string& message);
+    void HandleRewardedAdClosed();
+    void HandleUserEarnedReward(const engine::AdReward& reward);
+};
 
 }  // namespace game

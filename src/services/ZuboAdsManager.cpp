@@ -1,7 +1,292 @@
 #include "services/ZuboAdsManager.h"
 
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "core/PrefKeys.h"
+#include "enemies/SpownController.h"
+#include "flow/DeathController.h"
+#include "flow/StatisticsCounter.h"
+#include "platform/Engine.h"
+#include "platform/anim/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ShadowEffect.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerStats.h"
+#include "services/GoogleAds.h"
+#include "services/RemoveAdsController.h"
+
 namespace game {
 
 TA_REGISTER_COMPONENT(ZuboAdsManager);
+
+namespace {
+
+constexpr int32_t kTestModeAbove = 24;      // stored presses above this turn test mode on at the next start
+constexpr int32_t kTestCoinsFrom = 50;      // in test mode, presses from here on pay coins
+constexpr int32_t kTestCoins = 50;          // coins per such press
+constexpr double kBannerPollSeconds = 0.5;  // [s] of real time between two looks at the banner placement
+constexpr const char* kGetCoinState = "GetFreeCoin 2_GetCoin";
+
+int64_t grantedTotal = 0;
+
+Gf* registry() {
+    return Gf::master.get();
+}
+
+GoogleAds* secondNetwork() {
+    Gf* g = registry();
+    return g ? g->googleAds.get() : nullptr;
+}
+
+bool firstNetworkServes() {
+    Gf* g = registry();
+    return g && g->isZuboAds;
+}
+
+void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
+}  // namespace
+
+int64_t ZuboAdsManager::freeCoinsGranted() {
+    return grantedTotal;
+}
+
+void ZuboAdsManager::describe(engine::FieldVisitor& v) {
+    v.field("playStoreID", playStoreID);
+    v.field("AppStoreID", AppStoreID);
+    v.field("interstitialAD", interstitialAD);
+    v.field("rewardedVideoAD", rewardedVideoAD);
+    v.field("bannerAD", bannerAD);
+    v.field("isEnabledMaster", isEnabledMaster);
+    v.field("isEnabledPublic", isEnabledPublic);
+    v.field("isTargetPlayStore", isTargetPlayStore);
+    v.field("isTestAd", isTestAd);
+    v.field("isTestAdChanged", isTestAdChanged);
+    v.field("isTestAdInt", isTestAdInt);
+    v.field("isinterstitialAd", isinterstitialAd);
+    v.field("FreeCoinButtonAnimator", FreeCoinButtonAnimator);
+    v.field("FreeCoinButton", FreeCoinButton);
+    v.field("FreeCoinLoadingAd", FreeCoinLoadingAd);
+    v.field("FreeCoinText", FreeCoinText);
+    v.field("isFreeCoin", isFreeCoin);
+    v.field("isFreeCoinAssist", isFreeCoinAssist);
+    v.field("FreeCoinButtonFalseTime", FreeCoinButtonFalseTime);
+    v.field("FreeCoinValue", FreeCoinValue);
+    v.field("MinFreeCoin", MinFreeCoin);
+    v.field("MaxFreeCoin", MaxFreeCoin);
+    v.op("PlayinterstitialAD", [this] { PlayinterstitialAD(); });
+    v.op("ShowBannerAD", [this] { ShowBannerAD(); });
+    v.op("FreeCoin", [this] { FreeCoin(); });
+    v.op("PlayRewardedVideoAD", [this] { PlayRewardedVideoAD(); });
+    v.op("RemoveAds", [this] { RemoveAds(); });
+    v.op("ChangeTestBool", [this] { ChangeTestBool(); });
+}
+
+// Runs before any first frame of the scene, so the second network sees the final test mode.
+void ZuboAdsManager::onCreate() {
+    engine::PrefStore& store = engine::prefs();
+    isTestAdInt = store.getInt(prefkeys::kIsTestAdInt, isTestAdInt);
+    isEnabledMaster = store.getInt(prefkeys::kAdsIsEnabledMaster, isEnabledMaster);
+    if (isTestAdInt > kTestModeAbove) {
+        isTestAd = true;
+        isTestAdChanged = true;
+    }
+    const engine::AdIds& ids = engine::adIds();
+    if (playStoreID.empty()) playStoreID = ids.playStoreGameId;
+    if (AppStoreID.empty()) AppStoreID = ids.appStoreGameId;
+}
+
+void ZuboAdsManager::onFirstFrame() {
+    FreeCoinValue = engine::random().range(MinFreeCoin, MaxFreeCoin);
+    if (FreeCoinText) FreeCoinText->text = std::to_string(FreeCoinValue);
+
+    if (adsOn()) {
+        isEnabledPublic = true;
+    } else {
+        isEnabledPublic = false;
+        if (Gf* g = registry(); g && g->RemoveAdsButton) g->RemoveAdsButton->gameObject().setActive(false);
+    }
+    engine::firstAdClient().setReceiver(this);
+    registered_ = true;
+    InitializeAdvertisement();
+}
+
+void ZuboAdsManager::onDestroy() {
+    if (registered_) engine::firstAdClient().setReceiver(nullptr);
+    registered_ = false;
+}
+
+void ZuboAdsManager::InitializeAdvertisement() {
+    if (isTargetPlayStore) {
+        engine::firstAdClient().initialize(playStoreID, isTestAd);
+        engine::log::info("Initialize " + playStoreID + " " + (isTestAd ? "True" : "False"));
+    } else {
+        engine::firstAdClient().initialize(AppStoreID, isTestAd);
+    }
+}
+
+void ZuboAdsManager::PlayinterstitialAD() {
+    if (!adsOn()) return;
+    if (!firstNetworkServes()) {
+        if (GoogleAds* second = secondNetwork()) second->ShowInterstitialAD();
+        return;
+    }
+    if (engine::firstAdClient().isReady(interstitialAD))
+        engine::firstAdClient().show(interstitialAD);
+    else
+        engine::log::info("interstitial AD Not Ready");
+}
+
+void ZuboAdsManager::FreeCoin() {
+    if (adsOn()) {
+        isFreeCoinAssist = true;
+        PlayRewardedVideoAD();
+    } else {
+        isFreeCoinAssist = false;
+        freeCoinGrant();
+    }
+}
+
+void ZuboAdsManager::PlayRewardedVideoAD() {
+    if (!adsOn()) return;
+    if (!firstNetworkServes()) {
+        if (GoogleAds* second = secondNetwork()) second->ShowRewardedVideoAd();
+        return;
+    }
+    if (!engine::firstAdClient().isReady(rewardedVideoAD)) {
+        engine::log::info("Rewarded Video Ad Not Ready");
+        return;
+    }
+    if (isFreeCoinAssist) {
+        isFreeCoin = true;
+        isFreeCoinAssist = false;
+    }
+    engine::firstAdClient().show(rewardedVideoAD);
+}
+
+void ZuboAdsManager::OtherRewardedVideoAdAssist() {
+    if (!isFreeCoinAssist) return;
+    isFreeCoin = true;
+    isFreeCoinAssist = false;
+}
+
+void ZuboAdsManager::OtherRewardedVideoAdAssist_2() {
+    if (isFreeCoin) freeCoinGrant();
+}
+
+void ZuboAdsManager::freeCoinGrant() {
+    // The button pays once: presses while it is on its way out would pay again without an ad.
+    if (FreeCoinButton)
+        if (auto* button = FreeCoinButton->getComponent<engine::Button>()) button->interactable = false;
+    setActive(FreeCoinLoadingAd, false);
+    if (FreeCoinButtonAnimator) FreeCoinButtonAnimator->play(kGetCoinState);
+    Gf* g = registry();
+    if (g && g->playerStats) g->playerStats->Coins += FreeCoinValue;
+    if (g && g->statisticsCounter) {
+        g->statisticsCounter->ensureLoaded();
+        g->statisticsCounter->TotalEarnedCoins += FreeCoinValue;
+        g->statisticsCounter->Save();
+    }
+    grantedTotal += FreeCoinValue;
+    startSequence(FreeCoinButtonFalse());
+    isFreeCoin = false;
+}
+
+engine::Sequence ZuboAdsManager::FreeCoinButtonFalse() {
+    co_await engine::waitRealSeconds(FreeCoinButtonFalseTime);
+    setActive(FreeCoinButton, false);
+    if (Gf* g = registry(); g && g->playerStats) {
+        g->playerStats->Save();
+        g->playerStats->UpdateTexts();
+    }
+}
+
+void ZuboAdsManager::ShowBannerAD() {
+    if (engine::prefs().getFloat(prefkeys::kFalseBanner, 0.0f) != 0.0f || !adsOn()) return;
+    if (firstNetworkServes()) {
+        startSequence(ShowBannerAdWhenReady());
+    } else if (GoogleAds* second = secondNetwork()) {
+        second->RequestAndShowBanner();
+    }
+}
+
+engine::Sequence ZuboAdsManager::ShowBannerAdWhenReady() {
+    while (!engine::firstAdClient().isReady(bannerAD)) co_await engine::waitRealSeconds(kBannerPollSeconds);
+    engine::firstAdClient().setBannerPosition(engine::BannerPosition::BottomCenter);
+    engine::firstAdClient().showBanner(bannerAD);
+}
+
+void ZuboAdsManager::onAdReady(const std::string&) {}
+void ZuboAdsManager::onAdStart(const std::string&) {}
+
+void ZuboAdsManager::onAdError(const std::string&) {
+    if (isFreeCoin) freeCoinGrant();
+    engine::log::info("Ad Did Error");
+}
+
+void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult result) {
+    const bool rewardPending = placement == rewardedVideoAD && isFreeCoin;
+    switch (result) {
+        case engine::ShowResult::Finished:
+            endOfInterstitial(placement);
+            engine::log::info("Ad Finished");
+            if (rewardPending) freeCoinGrant();
+            break;
+        case engine::ShowResult::Skipped:
+            if (rewardPending) freeCoinGrant();
+            endOfInterstitial(placement);
+            engine::log::info("Ad Skipped");
+            break;
+        case engine::ShowResult::Failed:
+            endOfInterstitial(placement);
+            engine::log::info("Ad Failed");
+            break;
+    }
+}
+
+// Cubes that left during the ad are gone, so nobody attacks any more and the waves go on.
+void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
+    if (placement != interstitialAD) return;
+    if (Gf* g = registry()) g->AttackersNumber = 0;
+    if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+    isinterstitialAd = false;
+}
+
+void ZuboAdsManager::RemoveAds() {
+    RemoveAdsController* panel = Gf2::master ? Gf2::master->removeAdsController.get() : nullptr;
+    if (!panel || !panel->Canvas || !panel->Canvas->activeInHierarchy()) return;
+    if (Gf* g = registry(); g && g->RemoveAdsButton) g->RemoveAdsButton->gameObject().setActive(false);
+    isEnabledMaster = 0;
+    engine::prefs().setInt(prefkeys::kAdsIsEnabledMaster, 0);
+}
+
+void ZuboAdsManager::ChangeTestBool() {
+    const int32_t n = isTestAdInt;
+    Gf* g = registry();
+    if (isTestAdChanged) {
+        if (n >= kTestCoinsFrom) {
+            if (g && g->playerStats) g->playerStats->Coins += kTestCoins;
+            if (g && g->statisticsCounter) {
+                g->statisticsCounter->ensureLoaded();
+                g->statisticsCounter->TotalEarnedCoins += kTestCoins;
+                g->statisticsCounter->Save();
+            }
+            if (g && g->deathController && g->deathController->CoinsText && g->playerStats)
+                g->deathController->CoinsText->text = std::to_string(g->playerStats->Coins);
+            return;
+        }
+        isTestAdInt = n + 1;
+        return;
+    }
+    if (!isTestAd && n > kTestModeAbove) {
+        engine::prefs().setInt(prefkeys::kIsTestAdInt, n);
+        if (g && g->playerStats && g->playerStats->CoinsShadow) g->playerStats->CoinsShadow->setEnabled(true);
+        return;
+    }
+    isTestAdInt = n + 1;
+}
 
 }  // namespace game

@@ -1,6 +1,50 @@
 #include "torus/PefectTorus.h"
 
+#include <charconv>
+#include <string>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "enemies/DifficultyController.h"
+#include "flow/StatisticsCounter.h"
+#include "platform/Engine.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+#include "services/ZuboAdsManager.h"
+#include "torus/TorusCharger.h"
+
 namespace game {
+
+namespace {
+
+constexpr float kLongRingTime = 7.0f;        // charge the long ring burns from: 14 s at the usual drain
+constexpr float kLongRingSpawnInterval = 2.5f;  // [s] between spawns while the long ring burns
+constexpr float kShortRingTime = 0.3f;       // charge the short ring burns from: 0.6 s at the usual drain
+constexpr int32_t kRestChancePercent = 30;   // chance that a short ring rests the spawner (ads off only)
+constexpr float kRestSeconds = 2.5f;         // [s] of game time that rest lasts
+constexpr float kBreakFreezeSeconds = 0.8f;  // [s] of game time a break holds the torus still
+constexpr float kBreakLeftover = 0.1f;       // charge left after a break: 0.2 s more at the usual drain
+constexpr const char* kCrashState = "Torus_crash";
+
+std::string floatText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+DifficultyController* difficulty() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
+
+void countFiring(int32_t StatisticsCounter::*counter) {
+    StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr;
+    if (!statistics) return;
+    statistics->ensureLoaded();
+    statistics->*counter += 1;
+    statistics->Save();
+}
+
+}  // namespace
 
 void PefectTorus::describe(engine::FieldVisitor& v) {
     v.field("PTValue", PTValue);
@@ -18,11 +62,89 @@ void PefectTorus::describe(engine::FieldVisitor& v) {
     v.field("Orgnize", Orgnize);
     v.field("Orgnize_2", Orgnize_2);
     v.field("Orgnize_3", Orgnize_3);
+    v.op("DestroyTorus", [this] { DestroyTorus(); });
 }
 
-void PefectTorus::onFrame() {}
+void PefectTorus::setShown(const engine::Ref<engine::GameObject>& ring, bool shown) {
+    if (ring) ring->setActive(shown);
+}
 
-void PefectTorus::DestroyTorus() {}
+void PefectTorus::onFrame() {
+    const float dt = engine::deltaTime();
+    if (DestroyTorusTimer > 0.0f) {
+        DestroyTorusTimer -= dt;
+        if (DestroyTorusTimer > 0.0f) return;  // the break animation holds everything still
+    }
+    if (PTValue > 0.0f) {
+        PTValue -= dt * Decrease_Speed;
+        // Tested after the drain: a frame long enough to take a purchase's margin away does not fire.
+        if (PTValue >= PTActiveValue) fire();
+    } else if (isActive) {
+        end();
+    }
+    // Drained below zero with the long ring still up: the next frame ends it.
+    if (PTValue < 0.0f && Torus && Torus->activeSelf()) isActive = true;
+}
+
+void PefectTorus::fire() {
+    Destroying = false;
+    if (TorusCount != 0) {
+        countFiring(&StatisticsCounter::TorusActiveTimes);
+        setShown(Torus, true);
+        TorusCount = 0;  // taps and pads alternate the rings: the next firing is a short one
+    } else {
+        countFiring(&StatisticsCounter::Torus2ActiveTimes);
+        setShown(Torus2, true);
+        engine::log::info(floatText(PTValue));
+        PTValue = kShortRingTime;
+        engine::log::info(floatText(kShortRingTime));
+        Orgnize_3 = true;
+        TorusCount += 1;
+        const ZuboAdsManager* ads = Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
+        const bool adsEnabled = ads && ads->isEnabledPublic;
+        if (!adsEnabled && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
+            Gf2::master->LittleBreak(kRestSeconds);
+    }
+    isActive = true;
+    if (!Orgnize) {
+        DifficultyController* dc = difficulty();
+        if (Orgnize_3) {
+            if (dc) Orgnize_2 = dc->NextSpownTimer;
+        } else {
+            PTValue = kLongRingTime;
+            if (dc) {
+                Orgnize_2 = dc->NextSpownTimer;
+                dc->NextSpownTimer = kLongRingSpawnInterval;
+            }
+            Orgnize = true;
+        }
+    }
+}
+
+void PefectTorus::end() {
+    PTValue = 0.0f;
+    setShown(Torus, false);
+    isActive = false;
+    Orgnize = false;
+    Orgnize_3 = false;
+    if (DifficultyController* dc = difficulty()) dc->NextSpownTimer = Orgnize_2;
+    isOnCrashEffect = false;
+    TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr;
+    if (charger && charger->isActive) {
+        charger->isActive = false;
+        if (engine::Renderer* ring = charger->torusMash.get(); ring && !charger->TorusMaterial.empty())
+            ring->material = charger->TorusMaterial[0];
+    }
+}
+
+void PefectTorus::DestroyTorus() {
+    if (Destroying || DestroyTorusTimer > 0.0f) return;
+    Destroying = true;
+    DestroyTorusTimer = kBreakFreezeSeconds;
+    PTValue = kBreakLeftover;
+    if (engine::Animator* a = animator.get()) a->play(kCrashState);
+    if (Gf::master && Gf::master->TorusBraekSound) Gf::master->TorusBraekSound->play();
+}
 
 TA_REGISTER_COMPONENT(PefectTorus);
 

@@ -9,6 +9,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
+namespace engine {
+class Animator;
+}
+
 namespace game {
 
 class PefectTorus : public engine::Behaviour {
@@ -21,7 +25,7 @@ public:
     uint8_t TorusLevel = 1;        // strength against hostile rings; charging pads set it
     engine::Ref<engine::GameObject> Torus;   // the long ring
     engine::Ref<engine::GameObject> Torus2;  // the short ring
-    engine::AnimationRef animator;           // plays the break animation
+    engine::Ref<engine::Animator> animator;  // plays the break animation ("Torus_crash")
     bool isOnCrashEffect = false;  // a hostile ring broke the torus; taps add no charge meanwhile
     float DestroyTorusTimer = 0.0f;  // [s] left of a break animation; the torus is frozen meanwhile
     bool Destroying = false;       // a break has started; further breaks wait for the next firing
@@ -32,8 +36,14 @@ public:
     void describe(engine::FieldVisitor& v) override;
     void onFrame() override;
 
-    // Breaks the torus: frozen 0.8 s, then it drains its last 0.1 and ends.
+    // Breaks the torus: frozen 0.8 s, then it drains its last 0.1 and ends. A second call before the
+    // next firing changes nothing.
     void DestroyTorus();
+
+private:
+    void fire();
+    void end();
+    static void setShown(const engine::Ref<engine::GameObject>& ring, bool shown);
 };
 
 }  // namespace game

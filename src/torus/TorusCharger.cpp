@@ -1,5 +1,8 @@
 #include "torus/TorusCharger.h"
 
+#include "core/Gf2.h"
+#include "torus/PefectTorus.h"
+
 namespace game {
 
 void TorusCharger::describe(engine::FieldVisitor& v) {
@@ -13,7 +16,18 @@ void TorusCharger::describe(engine::FieldVisitor& v) {
     v.field("TorusMaterial", TorusMaterial);
 }
 
-void TorusCharger::Activte(uint8_t) {}
+void TorusCharger::Activte(uint8_t TorusLevel) {
+    isActive = true;
+    if (engine::Renderer* ring = torusMash.get();
+        ring && ChargeLevel >= 0 && static_cast<size_t>(ChargeLevel) < TorusMaterial.size())
+        ring->material = TorusMaterial[static_cast<size_t>(ChargeLevel)];
+    Gf2* g = Gf2::master.get();
+    PefectTorus* torus = g ? g->pefectTorus.get() : nullptr;
+    if (!torus) return;
+    // One above the threshold: the torus's next frame fires it, whatever its drain takes off first.
+    torus->PTValue = torus->PTActiveValue + 1.0f;
+    torus->TorusLevel = TorusLevel;
+}
 
 TA_REGISTER_COMPONENT(TorusCharger);
 

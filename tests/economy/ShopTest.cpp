@@ -72,13 +72,14 @@ TEST_F(ShopTest, EachTorusButtonOfBothLayoutsSellsItsChargeAndSaves) {
         bool left;
         int32_t price;
         float spawnIntervalBefore;
-        float spawnIntervalAfter;  // the short ring slows the waves by half a second, up to the default 6.5
+        float spawnIntervalAfter;  // the short ring slows the waves by half a second, up to the default 6.5;
+                                   // the long ring that the second charge fires runs them at 2.5 s
     };
     const Case cases[] = {
         {kTorus1Right, false, 50, 4.0f, 4.5f},
         {kTorus1Left, true, 50, 6.3f, 6.5f},
-        {kTorus2Right, false, 100, 4.0f, 4.0f},
-        {kTorus2Left, true, 100, 4.0f, 4.0f},
+        {kTorus2Right, false, 100, 4.0f, 2.5f},
+        {kTorus2Left, true, 100, 4.0f, 2.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button));
@@ -110,6 +111,7 @@ TEST_F(ShopTest, ARefusedTorusPurchaseChangesNothingButStillSavesAndRefreshes) {
             case Why::TorusBurning:
                 coins = 400;
                 torus().isActive = true;
+                torus().PTValue = 5.0f;  // burning, with time left
                 break;
             case Why::PauseRunning:
                 stats().Coins = 450;
@@ -169,6 +171,7 @@ TEST_F(ShopTest, ThePurchasePauseHoldsWhileTheTorusBurnsAndEndsInGameTime) {
 
     // The torus burns for a while: the pause lasts as long and then 1.5 s more.
     torus().isActive = true;
+    torus().PTValue = 5.0f;
     runSeconds(6.0);
     EXPECT_TRUE(pauseShown());
     EXPECT_TRUE(stats().TorusDeleyBool);

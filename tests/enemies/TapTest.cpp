@@ -39,6 +39,7 @@ class TapDamage : public Taps, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(TapDamage, ATapAtTheCubeTakesTheTapDamageAndChargesTheTorus) {
     ASSERT_TRUE(torus());
+    torus()->Decrease_Speed = 0.0f;  // no drain between tap and check: the charge reads exactly
     stats->PlayerDamage = GetParam().damage;
     game::EnemyController* cube = spawnCube({0, 0, 2}, GetParam().round);
     ASSERT_TRUE(cube);
@@ -66,6 +67,7 @@ TEST_F(Taps, WhileTheTorusIsUpATapAddsAFixedChargeAndAHitSound) {
     game::EnemyController* cube = spawnCube({0, 0, 2}, 10);
     ASSERT_TRUE(cube && torus());
     cube->Nav->setEnabled(false);
+    torus()->Decrease_Speed = 0.0f;  // no drain between tap and check: the charge reads exactly
     torus()->isActive = true;
     torus()->PTValue = 5.0f;
     const float charge = cube->enemyDamage->TorusIncreseValue;

@@ -156,7 +156,9 @@ TEST(Program, AScriptedTapOnACubeByPathLowersItsHealthThroughTheTapPath) {
     d.write("tap.json", R"([{"frame": 10, "press": "Hud/Start/StartButton"},
                             {"real": 6.0, "tap": "Cube"}, {"real": 6.5, "quit": true}])");
     std::string out = d.file("watch.jsonl");
-    GameRun r = runGame("--headless --seed 1 --script " + d.file("tap.json") +
+    // A returning player: a first start would show the settings and then run the tutorial instead.
+    // Seed 2 puts the first cube in the open (at seed 1 it comes up under the joystick, which takes the tap).
+    GameRun r = runGame("--headless --seed 2 --pref 'isOnStart Quality Int Data=int:0' --pref 'TutorialController_isEnabled=int:0' --script " + d.file("tap.json") +
                         " --watch 'Cube#EnemyController.Health' --watch-out " + out + " --data-dir " + d.path(), true);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("script step"), std::string::npos) << "every step ran: " << r.out;

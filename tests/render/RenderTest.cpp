@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, RenderScene, ::testing::Values(false, true),
 TEST(Screenshot, TheBinaryWritesAPngOfTheArenaUnderTheOffscreenDriver) {
     testing_support::TempDir dir;
     std::string out = dir.file("shot.png");
-    std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(TA_BINARY) + " --scene 0 --frames 30 --screenshot " + out +
+    std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(TA_BINARY) + " --scene 0 --frames 30 --pref 'isOnStart Quality Int Data=int:0' --screenshot " + out +
                       " --data-dir " + dir.file("data") + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -1,5 +1,6 @@
 #include "support/GameFixture.h"
 
+#include "core/PrefKeys.h"
 #include "platform/log/Log.h"
 
 namespace testsupport {
@@ -21,6 +22,12 @@ GameFixture::~GameFixture() {
 }
 
 bool GameFixture::loadScene(int buildIndex) {
+    if (!firstLoadDone_ && !freshInstall_) {
+        engine::PrefStore& store = engine_->prefs();
+        for (std::string_view key : {game::prefkeys::kIsOnStartQualityIntData, game::prefkeys::kTutorialIsEnabled})
+            if (store.getInt(key, -1) == -1) store.setInt(key, 0);
+    }
+    firstLoadDone_ = true;
     std::string error;
     if (engine_->loadSceneNow(buildIndex, error)) return true;
     ADD_FAILURE() << "scene " << buildIndex << " does not load: " << error;

@@ -34,7 +34,11 @@ protected:
     engine::InputSystem& input() { return systems_->input; }
 
     // Loads a scene at once; false (and a test failure naming the loader's error) when it does not load.
+    // The first load plays as a returning player (settings seen, tutorial done) unless the test has
+    // stored those keys itself or asked for freshInstall().
     bool loadScene(int buildIndex);
+    // The very first start of the game: the settings canvas and the tutorial come up.
+    void freshInstall() { freshInstall_ = true; }
     void runFrames(int count);
     // Frames of kFrameSeconds until this much more real time has passed.
     void runSeconds(double seconds);
@@ -54,6 +58,8 @@ protected:
     int countRoots(std::string_view name) const;
 
 private:
+    bool freshInstall_ = false;
+    bool firstLoadDone_ = false;
     std::unique_ptr<app::GameSystems> systems_;  // outlives the engine, which unloads through it
     std::unique_ptr<engine::Engine> engine_;
 };

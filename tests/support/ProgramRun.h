@@ -3,6 +3,7 @@
 // For tests of what survives from one start to the next.
 #pragma once
 
+#include "core/PrefKeys.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct ProgramRun {
         systems = std::make_unique<app::GameSystems>();
         engine = std::make_unique<engine::Engine>(config);
         systems->attach(*engine);
+        // A returning player, as in GameFixture: no settings canvas or tutorial in front of the controls.
+        for (std::string_view key : {game::prefkeys::kIsOnStartQualityIntData, game::prefkeys::kTutorialIsEnabled})
+            if (engine->prefs().getInt(key, -1) == -1) engine->prefs().setInt(key, 0);
         std::string error;
         loaded = engine->loadSceneNow(scene, error);
         frames(2);

@@ -7,6 +7,8 @@
 
 #include "UiDrawFixture.h"
 #include "core/Gf.h"
+#include "core/PrefKeys.h"
+#include "flow/TutorialController.h"
 #include "player/HealthController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -20,6 +22,9 @@ protected:
         std::filesystem::copy(std::string(TA_SOURCE_DIR) + "/assets", assets.path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         load("");
+        // A returning player: the settings canvas is read on the first frame, the tutorial flag at load.
+        eng->prefs().setInt(game::prefkeys::kIsOnStartQualityIntData, 0);
+        if (game::Gf::master && game::Gf::master->tutorialController) game::Gf::master->tutorialController->isEnabled = 0;
     }
 };
 

@@ -69,6 +69,7 @@ std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 void allowKeys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
     for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key().rfind("//", 0) == 0) continue;  // a comment, as in scene data
         bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
         if (!known) fail(where, "unknown key " + inQuotes(it.key()));
     }
@@ -318,7 +319,7 @@ std::unique_ptr<Controller> parseController(const Json& root, std::string_view n
     if (root.contains("parameters")) {
         const Json& params = requireObject(root["parameters"], "parameters");
         for (auto it = params.begin(); it != params.end(); ++it)
-            c->parameters.push_back({it.key(), boolean(it.value(), "parameter " + inQuotes(it.key()))});
+            c->parameters.push_back({it.key(), boolean(it.value(), "parameters: " + inQuotes(it.key()))});
     }
 
     if (!root.contains("states") || !root["states"].is_object() || root["states"].empty())

@@ -232,21 +232,24 @@ struct GlRenderer::Impl {
     GLuint spriteVao = 0, spriteVbo = 0, emptyVao = 0;
     GLsizeiptr spriteBytes = 0;
 
-    GLuint lit = 0, sprite = 0, downsample = 0, blur = 0, composite = 0;
+    GLuint lit = 0, sprite = 0, blur = 0, composite = 0;
     GLint litViewProj = -1, litLightDir = -1, litLightColor = -1, litAmbient = -1, litThreshold = -1, litGrid = -1;
     GLint spriteViewProj = -1, spriteAtlas = -1;
-    GLint downSource = -1, downTexel = -1, blurSource = -1, blurStep = -1;
-    GLint compScene = -1, compNear = -1, compFar = -1, compIntensity = -1;
+    GLint blurSource = -1, blurStep = -1;
+    GLint compBloom = -1, compIntensity = -1;
 
     GLuint atlas = 0;
     std::array<Glyph, 128> glyphs{};
     float lineHeight = kGlyphPixels, ascender = kGlyphPixels * 0.8f;
     bool haveFont = false;
 
-    // The 3D scene's target while bloom is on: colour and glow side by side, one depth buffer.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
+    // Bloom: the scene's glow drawn a second time at quarter size (into quarterA through glowFbo,
+    // with its own depth), blurred there, then laid over the window. On a software rasteriser the
+    // cost is in full-size pixels and in passes (each waits for the one before): a full-size glow
+    // target and a full-size composite reading the scene back cost more than the scene itself.
+    GLuint glowFbo = 0, glowDepth = 0;
     int targetW = 0, targetH = 0;
-    Target halfA, halfB, quarterA, quarterB;
+    Target quarterA, quarterB;
 
     struct PlaneArea {
         float x, z, halfX, halfZ, y;
@@ -270,10 +273,11 @@ struct GlRenderer::Impl {
     void gather(Scene& scene, const Light*& light, const BloomVolume*& bloom);
     void buildSprites(const Camera& camera, double gameTime);
     void addQuad(Vec3 centre, Vec3 right, Vec3 up, float u0, float v0, float u1, float v1, float kind, Color c);
-    void drawMeshes(const Mat4& vp, const Light* light, float threshold);
-    void drawSprites(const Mat4& vp);
+    // Uploads the instances once a frame (upload); the glow pass draws the same data again.
+    void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true);
+    void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
-    void bloomPasses(const BloomVolume& bloom);
+    void bloomPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -325,11 +329,11 @@ void GlRenderer::shutdown() {
     glDeleteVertexArrays(1, &m.spriteVao);
     glDeleteVertexArrays(1, &m.emptyVao);
     glDeleteBuffers(1, &m.spriteVbo);
-    for (GLuint p : {m.lit, m.sprite, m.downsample, m.blur, m.composite})
+    for (GLuint p : {m.lit, m.sprite, m.blur, m.composite})
         if (p) glDeleteProgram(p);
     if (m.atlas) glDeleteTextures(1, &m.atlas);
     m.freeTargets();
-    m.lit = m.sprite = m.downsample = m.blur = m.composite = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
+    m.lit = m.sprite = m.blur = m.composite = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
     m.spriteBytes = 0;
     m.ready = false;
 }
@@ -337,8 +341,7 @@ void GlRenderer::shutdown() {
 bool GlRenderer::Impl::makePrograms(std::string& error) {
     lit = link(gles, shaders::kLitVertex, shaders::kLitFragment, error);
     sprite = lit ? link(gles, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
-    downsample = sprite ? link(gles, shaders::kFullscreenVertex, shaders::kDownsampleFragment, error) : 0;
-    blur = downsample ? link(gles, shaders::kFullscreenVertex, shaders::kBlurFragment, error) : 0;
+    blur = sprite ? link(gles, shaders::kFullscreenVertex, shaders::kBlurFragment, error) : 0;
     composite = blur ? link(gles, shaders::kFullscreenVertex, shaders::kCompositeFragment, error) : 0;
     if (!composite) return false;
     litViewProj = glGetUniformLocation(lit, "uViewProjection");
@@ -349,13 +352,9 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
     litGrid = glGetUniformLocation(lit, "uGrid");
     spriteViewProj = glGetUniformLocation(sprite, "uViewProjection");
     spriteAtlas = glGetUniformLocation(sprite, "uAtlas");
-    downSource = glGetUniformLocation(downsample, "uSource");
-    downTexel = glGetUniformLocation(downsample, "uTexel");
     blurSource = glGetUniformLocation(blur, "uSource");
     blurStep = glGetUniformLocation(blur, "uStep");
-    compScene = glGetUniformLocation(composite, "uScene");
-    compNear = glGetUniformLocation(composite, "uBloomNear");
-    compFar = glGetUniformLocation(composite, "uBloomFar");
+    compBloom = glGetUniformLocation(composite, "uBloom");
     compIntensity = glGetUniformLocation(composite, "uIntensity");
     return true;
 }
@@ -453,34 +452,30 @@ void GlRenderer::Impl::makeAtlas() {
 }
 
 void GlRenderer::Impl::freeTargets() {
-    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-    for (GLuint t : {sceneColor, sceneGlow})
-        if (t) glDeleteTextures(1, &t);
-    sceneFbo = sceneColor = sceneGlow = sceneDepth = 0;
-    for (Target* t : {&halfA, &halfB, &quarterA, &quarterB}) t->free();
+    if (glowFbo) glDeleteFramebuffers(1, &glowFbo);
+    if (glowDepth) glDeleteRenderbuffers(1, &glowDepth);
+    glowFbo = glowDepth = 0;
+    for (Target* t : {&quarterA, &quarterB}) t->free();
     targetW = targetH = 0;
 }
 
 bool GlRenderer::Impl::ensureTargets(int w, int h) {
-    if (w == targetW && h == targetH && sceneFbo) return true;
+    if (w == targetW && h == targetH && glowFbo) return true;
     freeTargets();
     targetW = w, targetH = h;
-    sceneColor = makeTarget(w, h);
-    sceneGlow = makeTarget(w, h);
-    glGenRenderbuffers(1, &sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glGenFramebuffers(1, &sceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, sceneGlow, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    ok = halfA.make(std::max(1, w / 2), std::max(1, h / 2)) && ok;
-    ok = halfB.make(halfA.w, halfA.h) && ok;
-    ok = quarterA.make(std::max(1, w / 4), std::max(1, h / 4)) && ok;
+    bool ok = quarterA.make(std::max(1, w / 4), std::max(1, h / 4));
     ok = quarterB.make(quarterA.w, quarterA.h) && ok;
+    // The shaders write glow to their second output, and GL ES only routes output i to attachment i.
+    glGenRenderbuffers(1, &glowDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, glowDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, quarterA.w, quarterA.h);
+    glGenFramebuffers(1, &glowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, glowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, quarterA.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, glowDepth);
+    const GLenum glowOnly[] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, glowOnly);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && ok;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
         log::warning("renderer: bloom targets are incomplete; drawing without bloom");
@@ -604,7 +599,7 @@ void GlRenderer::Impl::buildSprites(const Camera& camera, double gameTime) {
     }
 }
 
-void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float threshold) {
+void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload) {
     glUseProgram(lit);
     glUniformMatrix4fv(litViewProj, 1, GL_FALSE, vp.data());
     Vec3 dir = light ? light->direction().normalized() : Vec3{0.3f, -1, 0.4f}.normalized();
@@ -621,20 +616,22 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instances);
         auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
-        if (bytes > g.instanceBytes) {
-            g.instanceBytes = std::max(bytes, g.instanceBytes * 2);
-            glBufferData(GL_ARRAY_BUFFER, g.instanceBytes, nullptr, GL_DYNAMIC_DRAW);
+        if (upload) {
+            if (bytes > g.instanceBytes) {
+                g.instanceBytes = std::max(bytes, g.instanceBytes * 2);
+                glBufferData(GL_ARRAY_BUFFER, g.instanceBytes, nullptr, GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
         glUniform1i(litGrid, i == static_cast<int>(PrimitiveMesh::Plane) ? 1 : 0);
         auto count = static_cast<GLsizei>(data.size() / kInstanceFloats);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++sceneDrawCalls;
-        instances += count;
+        if (upload) instances += count;
     }
 }
 
-void GlRenderer::Impl::drawSprites(const Mat4& vp) {
+void GlRenderer::Impl::drawSprites(const Mat4& vp, bool upload) {
     if (sprites.empty()) return;
     glUseProgram(sprite);
     glUniformMatrix4fv(spriteViewProj, 1, GL_FALSE, vp.data());
@@ -644,11 +641,13 @@ void GlRenderer::Impl::drawSprites(const Mat4& vp) {
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     auto bytes = static_cast<GLsizeiptr>(sprites.size() * sizeof(float));
-    if (bytes > spriteBytes) {
-        spriteBytes = std::max(bytes, spriteBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, spriteBytes, nullptr, GL_DYNAMIC_DRAW);
+    if (upload) {
+        if (bytes > spriteBytes) {
+            spriteBytes = std::max(bytes, spriteBytes * 2);
+            glBufferData(GL_ARRAY_BUFFER, spriteBytes, nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sprites.data());
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sprites.data());
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     // Colour blends over; the glow target keeps its own alpha so the composite reads it unchanged.
@@ -667,51 +666,46 @@ void GlRenderer::Impl::fullscreen(const Target& into) {
     ++sceneDrawCalls;
 }
 
-// Glow at half and quarter size, each blurred both ways, then added to the picture.
-void GlRenderer::Impl::bloomPasses(const BloomVolume& bloom) {
+// The glow of meshes and glowing sprites drawn again at quarter size, blurred both ways there with
+// widely spread taps (a soft halo of about 20 pixels for few reads), then laid over the picture.
+void GlRenderer::Impl::bloomPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom) {
+    glBindFramebuffer(GL_FRAMEBUFFER, glowFbo);
+    glViewport(0, 0, quarterA.w, quarterA.h);
+    const float black[] = {0, 0, 0, 1};
+    glClearBufferfv(GL_COLOR, 1, black);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    drawMeshes(vp, light, std::clamp(bloom.threshold, 0.0f, 1.0f), false);
+    drawSprites(vp, false);
+
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
     glActiveTexture(GL_TEXTURE0);
-    auto down = [&](GLuint source, int w, int h, const Target& into) {
-        glUseProgram(downsample);
-        glUniform1i(downSource, 0);
-        glUniform2f(downTexel, 0.5f / static_cast<float>(w), 0.5f / static_cast<float>(h));
-        glBindTexture(GL_TEXTURE_2D, source);
-        fullscreen(into);
-    };
-    // The quarter-size level spreads its taps two texels apart: a wide, soft halo for few reads.
-    auto blurBoth = [&](Target& a, Target& b, float spread) {
-        glUseProgram(blur);
-        glUniform1i(blurSource, 0);
-        glUniform2f(blurStep, spread / static_cast<float>(a.w), 0);
-        glBindTexture(GL_TEXTURE_2D, a.texture);
-        fullscreen(b);
-        glUniform2f(blurStep, 0, spread / static_cast<float>(a.h));
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        fullscreen(a);
-    };
-    down(sceneGlow, targetW, targetH, halfA);
-    blurBoth(halfA, halfB, 1.0f);
-    down(halfA.texture, halfA.w, halfA.h, quarterA);
-    blurBoth(quarterA, quarterB, 2.0f);
+    constexpr float kSpread = 1.5f;  // [quarter-size texels] between the blur's taps, 1 to 2
+    glUseProgram(blur);
+    glUniform1i(blurSource, 0);
+    glUniform2f(blurStep, kSpread / static_cast<float>(quarterA.w), 0);
+    glBindTexture(GL_TEXTURE_2D, quarterA.texture);
+    fullscreen(quarterB);
+    glUniform2f(blurStep, 0, kSpread / static_cast<float>(quarterA.h));
+    glBindTexture(GL_TEXTURE_2D, quarterB.texture);
+    fullscreen(quarterA);
 
+    // Screen blending (glow + picture x (1 - glow)) gives strong glows a soft shoulder instead of a
+    // hard clip, without reading the picture back.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, targetW, targetH);
     glUseProgram(composite);
-    glUniform1i(compScene, 0);
-    glUniform1i(compNear, 1);
-    glUniform1i(compFar, 2);
+    glUniform1i(compBloom, 0);
     glUniform1f(compIntensity, std::clamp(bloom.intensity, 0.0f, 4.0f));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColor);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, halfA.texture);
-    glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, quarterA.texture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++sceneDrawCalls;
-    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
 }
 
 void GlRenderer::render(Scene& scene) {
@@ -728,14 +722,9 @@ void GlRenderer::render(Scene& scene) {
     const Camera* camera = mainCamera(scene);
     bool useBloom = bloom && camera && m.ensureTargets(w, h);
 
-    // --- the 3D pass, into the window or, with bloom, into the colour and glow targets ---
-    glBindFramebuffer(GL_FRAMEBUFFER, useBloom ? m.sceneFbo : 0);
+    // --- the 3D pass, into the window; with bloom, the glow follows at quarter size ---
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    // The window's own draw buffer is never changed; only the scene target writes two colours.
-    if (useBloom) {
-        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, both);
-    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -743,8 +732,6 @@ void GlRenderer::render(Scene& scene) {
     Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float black[] = {0, 0, 0, 1};
-    if (useBloom) glClearBufferfv(GL_COLOR, 1, black);
     if (camera) {
         Mat4 vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
         glEnable(GL_DEPTH_TEST);
@@ -756,9 +743,7 @@ void GlRenderer::render(Scene& scene) {
         m.buildSprites(*camera, scene.engine().clock().gameTime);
         m.drawSprites(vp);
         if (useBloom) {
-            const GLenum one[] = {GL_COLOR_ATTACHMENT0};
-            glDrawBuffers(1, one);
-            m.bloomPasses(*bloom);
+            m.bloomPasses(vp, light, *bloom);
             m.bloomUsed = true;
         }
     }

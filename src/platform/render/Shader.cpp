@@ -114,18 +114,6 @@ void main() {
 }
 )";
 
-const char* const kDownsampleFragment = R"(
-in vec2 vUv;
-uniform sampler2D uSource;
-uniform vec2 uTexel;  // of the source
-out vec4 oColor;
-void main() {
-    vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb +
-             texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
-    oColor = vec4(c * 0.25, 1.0);
-}
-)";
-
 const char* const kBlurFragment = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
@@ -142,17 +130,15 @@ void main() {
 
 const char* const kCompositeFragment = R"(
 in vec2 vUv;
-uniform sampler2D uScene;
-uniform sampler2D uBloomNear;
-uniform sampler2D uBloomFar;
+uniform sampler2D uBloom;
 uniform float uIntensity;
 out vec4 oColor;
 void main() {
-    vec3 bloom = texture(uBloomNear, vUv).rgb * 0.6 + texture(uBloomFar, vUv).rgb * 0.8;
-    vec3 c = texture(uScene, vUv).rgb + bloom * uIntensity;
-    // A soft shoulder instead of a hard clip keeps strong glows from flattening into white.
-    c = c / (1.0 + max(c - 1.0, vec3(0.0)));
-    oColor = vec4(c, 1.0);
+    // Blended over the picture as a screen: the picture itself is never read here, and where there
+    // is no glow nothing is written.
+    vec3 bloom = min(texture(uBloom, vUv).rgb * (1.4 * uIntensity), vec3(1.0));
+    if (max(bloom.r, max(bloom.g, bloom.b)) < 0.004) discard;
+    oColor = vec4(bloom, 1.0);
 }
 )";
 

@@ -16,7 +16,6 @@ extern const char* const kLitFragment;     // colour and glow targets; a world g
 extern const char* const kSpriteVertex;    // camera-facing quads built on the CPU
 extern const char* const kSpriteFragment;  // glyphs (atlas alpha) and soft discs (shadows, particles)
 extern const char* const kFullscreenVertex;
-extern const char* const kDownsampleFragment;
 extern const char* const kBlurFragment;
 extern const char* const kCompositeFragment;
 

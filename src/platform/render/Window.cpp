@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -20,6 +21,10 @@ struct Window::Impl {
     bool videoStarted = false;
     bool mouseCaptured = false;
     bool pressSwallowed = false;  // the left button went down over the debug overlay and is still down
+    // The offscreen driver draws into an EGL pbuffer, whose swap does nothing: without a finish the
+    // driver never runs the queued frames and keeps every one of them (memory grows by tens of MB a
+    // second on llvmpipe), and frame times would count only the queueing.
+    void (*finish)() = nullptr;
 };
 
 std::optional<Key> keyFromSdlKeycode(int32_t k) {
@@ -84,6 +89,10 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    impl_->finish = driver && std::string_view(driver) == "offscreen"
+                        ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
+                        : nullptr;
     if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync)
         log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
     for (int i = 0; i < SDL_NumJoysticks() && !impl_->pad; ++i)
@@ -205,7 +214,9 @@ bool Window::waitUntilVisible(InputSystem* input) {
 }
 
 void Window::swap() {
-    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+    if (!impl_->window) return;
+    if (impl_->finish) impl_->finish();
+    SDL_GL_SwapWindow(impl_->window);
 }
 
 void Window::toggleFullscreen() {

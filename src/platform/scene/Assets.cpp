@@ -29,7 +29,7 @@ bool readJson(const std::string& path, json& out, std::string& error) {
     try {
         out = json::parse(ss.str());
         return true;
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for a double (out_of_range)
         error = path + ": not valid JSON (" + std::string(e.what()) + ")";
         return false;
     }
@@ -135,11 +135,16 @@ const Material* AssetLibrary::findMaterial(std::string_view name, std::string& e
                 c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
                 return true;
             };
-            bool ok = it->is_object() && readColor("color", m->color) && readColor("emission", m->emission);
+            // The field at fault goes into the line, so a broken entry is found without a diff.
+            std::string field;
+            bool ok = it->is_object();
+            if (ok && !readColor("color", m->color)) ok = false, field = "color";
+            if (ok && !readColor("emission", m->emission)) ok = false, field = "emission";
             for (auto f = it->begin(); ok && f != it->end(); ++f)
-                if (f.key() != "color" && f.key() != "emission") ok = false;
+                if (f.key() != "color" && f.key() != "emission") ok = false, field = f.key();
             if (!ok) {
-                error = path + ": material '" + it.key() + "': expected {\"color\": [r,g,b,a], \"emission\": [r,g,b,a]}";
+                error = path + ": material '" + it.key() + "': " + (field.empty() ? "" : "field '" + field + "': ") +
+                        "expected {\"color\": [r,g,b,a], \"emission\": [r,g,b,a]}";
                 materials_.clear();
                 materialsLoaded_ = false;
                 return nullptr;

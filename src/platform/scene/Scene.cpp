@@ -372,6 +372,16 @@ size_t Scene::sequenceCount() const {
     return n;
 }
 
+size_t Scene::orphanSequenceCount() const {
+    size_t n = 0;
+    for (const SequenceEntry& e : sequences_) {
+        if (!e.handle || e.dropped) continue;
+        const auto* owner = static_cast<const Component*>(e.owner.getObject());
+        if (!owner || !owner->gameObject().activeInHierarchy()) ++n;
+    }
+    return n;
+}
+
 void Scene::runSequences() {
     const Clock& clock = engine_->clock();
     size_t n = sequences_.size();

@@ -73,6 +73,10 @@ public:
     void stopSequences(const Component& owner);
     void stopSequences(const GameObject& owner);
     size_t sequenceCount() const;
+    // Queued sequences whose owning component is gone or whose object is switched off. The engine
+    // drops those at once, so anything above 0 is a sequence that outlived its owner (the soak's
+    // invariant checker reads it every frame).
+    size_t orphanSequenceCount() const;
 
     // Counts for tools and tests.
     size_t frameCallCount() const;

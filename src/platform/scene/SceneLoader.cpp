@@ -473,7 +473,7 @@ json parseFile(const std::string& path) {
     ss << in.rdbuf();
     try {
         return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for a double (out_of_range)
         throw LoadFailure{path + ": not valid JSON (" + std::string(e.what()) + ")"};
     }
 }

@@ -1,0 +1,45 @@
+// Moves the run from the first arena to the second when Round reaches 10 and to the third at 20, unless
+// a saved switch turns that change off, behind a fade canvas; and starts the run at once when the second
+// arena opens. A change waits, in real time, until every cube is gone and the player's health is spent.
+// One per arena; the spawner in use calls Check() after each of its spawn ticks (scene wiring).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/scene/GameObject.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class LevelChanger : public engine::Behaviour {
+public:
+    int32_t World_24 = 0;                    // non-zero: no change to the second arena at Round 10
+    int32_t World_500 = 0;                   // non-zero: no change to the third arena at Round 20
+    float FadeTime2 = 2.0f;                  // [s] real time from showing the fade canvas to the load, >= 0
+    engine::Ref<engine::GameObject> Canvas;  // the fade canvas
+    engine::Ref<engine::Animator> animator;  // "isFadeIn": true closes the fade, false opens it
+
+    void describe(engine::FieldVisitor& v) override;
+    void onCreate() override;
+    void onFirstFrame() override;
+
+    // Starts the change that Round calls for, if any: the fade closes and the spawner stops.
+    void Check();
+    // Starts the change to that build index directly, leaving the spawner running.
+    void ChangeSceneAssist(int32_t Scene);
+
+    // Real-time steps of a change.
+    static constexpr double kFirstWait = 1.0;       // [s]
+    static constexpr double kRecheckEvery = 3.0;    // [s] between two looks at the cubes or the health
+    static constexpr double kAfterCubesGone = 5.0;  // [s]
+    static constexpr double kAfterDeath = 3.0;      // [s] from noticing the death to showing the fade
+
+private:
+    engine::Sequence ChangeScene(int32_t Scene);
+    engine::Sequence startSecondArenaRun();
+};
+
+}  // namespace game

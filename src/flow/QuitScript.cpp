@@ -1,0 +1,13 @@
+#include "flow/QuitScript.h"
+
+#include "platform/Engine.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(QuitScript);
+
+void QuitScript::Quit() {
+    engine::quitApplication();
+}
+
+}  // namespace game

@@ -1,0 +1,298 @@
+#include "platform/gameservice/LocalGameService.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t kScreenSortOrder = 1000;  // above every canvas of the game's scenes
+
+sqlite3* asDb(void* p) { return static_cast<sqlite3*>(p); }
+
+void post(std::function<void()> report) {
+    if (Engine* e = Engine::current()) e->post(std::move(report));
+}
+
+UiRect* addRect(GameObject& o, Vec2 anchoredPosition, Vec2 size) {
+    auto* r = o.addComponent<UiRect>();
+    r->anchoredPosition = anchoredPosition;
+    r->size = size;
+    return r;
+}
+
+void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize) {
+    GameObject* o = scene.createObject("Label", &parent);
+    auto* r = o->addComponent<UiRect>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->size = {0, 0};
+    auto* t = o->addComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = "center";
+    t->color = {0.1f, 0.1f, 0.1f, 1};
+}
+
+Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at) {
+    GameObject* o = scene.createObject(name, &parent);
+    addRect(*o, at, {360, 110});
+    o->addComponent<Image>()->color = {0.85f, 0.9f, 1.0f, 1};
+    addLabel(scene, *o, label, 44);
+    return o->addComponent<Button>();
+}
+
+// A full-screen canvas with a panel in the middle; the caller fills the panel.
+GameObject* makeScreen(Scene& scene, const char* name, Vec2 panelSize, GameObject*& panel) {
+    GameObject* root = scene.createObject(name);
+    root->addComponent<Canvas>()->sortOrder = kScreenSortOrder;
+    // Invisible, but it keeps taps away from the game while the screen is up.
+    root->addComponent<Image>()->color = {0, 0, 0, 0};
+    auto* r = root->addComponent<UiRect>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->size = {0, 0};
+    panel = scene.createObject("Panel", root);
+    addRect(*panel, {0, 0}, panelSize);
+    panel->addComponent<Image>()->color = {1, 1, 1, 1};
+    return root;
+}
+
+}  // namespace
+
+LocalGameService::LocalGameService(LocalGameServiceConfig config) : config_(std::move(config)) {
+    config_.leaderboardRows = std::clamp(config_.leaderboardRows, 1, 100);
+    const std::string path = config_.databasePath.empty() ? ":memory:" : config_.databasePath;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        log::error("game service: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory") +
+                   "; scores last only for this run");
+        sqlite3_close(db);
+        db = nullptr;
+        sqlite3_open(":memory:", &db);
+    }
+    db_ = db;
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS state (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT NOT NULL, score INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL NOT NULL);";
+    char* err = nullptr;
+    if (db && sqlite3_exec(db, schema, nullptr, nullptr, &err) != SQLITE_OK) {
+        log::error(std::string("game service: ") + (err ? err : "cannot set up its file") + "; starting afresh in memory");
+        sqlite3_free(err);
+        sqlite3_close(db);
+        db = nullptr;
+        sqlite3_open(":memory:", &db);
+        sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+        db_ = db;
+    }
+    signedIn_ = stateValue("signed_in") != 0;
+    prompted_ = stateValue("prompted") != 0;
+}
+
+LocalGameService::~LocalGameService() { sqlite3_close(asDb(db_)); }
+
+void LocalGameService::debug(const std::string& line) const {
+    if (debugLog_) log::info("game service: " + line);
+}
+
+int64_t LocalGameService::stateValue(const char* key) const {
+    sqlite3_stmt* st = nullptr;
+    int64_t value = 0;
+    if (sqlite3_prepare_v2(asDb(db_), "SELECT value FROM state WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
+void LocalGameService::setStateValue(const char* key, int64_t value) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(asDb(db_), "INSERT OR REPLACE INTO state (key, value) VALUES (?, ?)", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, value);
+        if (sqlite3_step(st) != SQLITE_DONE) log::warning(std::string("game service: cannot save ") + key);
+    }
+    sqlite3_finalize(st);
+}
+
+void LocalGameService::activate(bool debugLog) {
+    debugLog_ = debugLog;
+    debug("activated");
+}
+
+void LocalGameService::signIn(SignInInteractivity interactivity, std::function<void(SignInStatus)> done) {
+    auto reply = [done = std::move(done)](SignInStatus s) {
+        post([done, s] {
+            if (done) done(s);
+        });
+    };
+    if (signedIn_) {
+        debug("signed in (remembered)");
+        reply(SignInStatus::Success);
+        return;
+    }
+    if (pendingAnswer_ && prompt_) {
+        reply(SignInStatus::AlreadyInProgress);
+        return;
+    }
+    const bool mayPrompt = interactivity == SignInInteractivity::CanPromptAlways ||
+                           (interactivity == SignInInteractivity::CanPromptOnce && !prompted_);
+    if (!mayPrompt) {
+        debug("sign-in needs the prompt, which was shown before");
+        reply(SignInStatus::Canceled);
+        return;
+    }
+    if (!prompted_) {
+        prompted_ = true;
+        setStateValue("prompted", 1);
+    }
+    ask([reply](bool yes) { reply(yes ? SignInStatus::Success : SignInStatus::Canceled); });
+}
+
+void LocalGameService::authenticate(std::function<void(bool)> done) {
+    signIn(SignInInteractivity::CanPromptAlways, [done = std::move(done)](SignInStatus s) {
+        if (done) done(s == SignInStatus::Success);
+    });
+}
+
+void LocalGameService::ask(std::function<void(bool)> answered) {
+    ++promptsShown_;
+    pendingAnswer_ = std::move(answered);
+    Engine* e = Engine::current();
+    Scene* scene = e ? e->scene() : nullptr;
+    if (!config_.showPrompt || !scene) {
+        answer(config_.autoSignIn);
+        return;
+    }
+    GameObject* panel = nullptr;
+    GameObject* root = makeScreen(*scene, "GameServicePrompt", {900, 420}, panel);
+    GameObject* title = scene->createObject("Title", panel);
+    addRect(*title, {0, 110}, {860, 120});
+    addLabel(*scene, *title, "Sign in to the game service?", 48);
+    addButton(*scene, *panel, "SignIn", "Sign in", {-200, -100})->addListener([this] { answer(true); });
+    addButton(*scene, *panel, "Cancel", "Cancel", {200, -100})->addListener([this] { answer(false); });
+    scene->activate(*root);
+    prompt_ = root;
+}
+
+void LocalGameService::answer(bool yes) {
+    if (prompt_) destroy(prompt_.get());
+    prompt_ = nullptr;
+    if (yes && !signedIn_) {
+        signedIn_ = true;
+        setStateValue("signed_in", 1);
+    }
+    debug(yes ? "signed in" : "sign-in cancelled");
+    std::function<void(bool)> answered = std::move(pendingAnswer_);
+    pendingAnswer_ = nullptr;
+    if (answered) answered(yes);
+}
+
+std::vector<int64_t> LocalGameService::bestScores(const std::string& leaderboardId) const {
+    std::vector<int64_t> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(asDb(db_), "SELECT score FROM scores WHERE leaderboard = ? ORDER BY score DESC LIMIT ?",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, config_.leaderboardRows);
+        while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+double LocalGameService::achievementPercent(const std::string& achievementId) const {
+    sqlite3_stmt* st = nullptr;
+    double value = 0;
+    if (sqlite3_prepare_v2(asDb(db_), "SELECT percent FROM achievements WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, achievementId.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_double(st, 0);
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
+GameObject* LocalGameService::prompt() const { return prompt_.get(); }
+GameObject* LocalGameService::leaderboardScreen() const { return leaderboard_.get(); }
+
+void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
+    Engine* e = Engine::current();
+    Scene* scene = e ? e->scene() : nullptr;
+    if (!signedIn_ || !scene || leaderboard_) return;
+    const std::vector<int64_t> scores = bestScores(leaderboardId);
+    GameObject* panel = nullptr;
+    GameObject* root = makeScreen(*scene, "GameServiceLeaderboard", {900, 960}, panel);
+    GameObject* title = scene->createObject("Title", panel);
+    addRect(*title, {0, 400}, {860, 100});
+    addLabel(*scene, *title, "Best scores", 56);
+    std::string lines;
+    for (size_t i = 0; i < scores.size(); ++i) lines += std::to_string(i + 1) + ".  " + std::to_string(scores[i]) + "\n";
+    if (scores.empty()) lines = "No scores yet";
+    GameObject* list = scene->createObject("Scores", panel);
+    addRect(*list, {0, 20}, {860, 620});
+    addLabel(*scene, *list, lines, 44);
+    addButton(*scene, *panel, "Close", "Close", {0, -380})->addListener([this] { closeLeaderboard(); });
+    scene->activate(*root);
+    leaderboard_ = root;
+    debug("leaderboard " + leaderboardId + " shown");
+}
+
+void LocalGameService::closeLeaderboard() {
+    if (leaderboard_) destroy(leaderboard_.get());
+    leaderboard_ = nullptr;
+}
+
+void LocalGameService::reportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+    bool ok = signedIn_ && config_.reportsSucceed && !leaderboardId.empty();
+    if (ok) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(asDb(db_), "INSERT INTO scores (leaderboard, score) VALUES (?, ?)", -1, &st, nullptr) ==
+             SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(st, 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, score);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+        }
+        sqlite3_finalize(st);
+    }
+    debug("score " + std::to_string(score) + (ok ? " posted" : " refused"));
+    post([done = std::move(done), ok] {
+        if (done) done(ok);
+    });
+}
+
+void LocalGameService::reportProgress(const std::string& achievementId, double percent, std::function<void(bool)> done) {
+    bool ok = signedIn_ && config_.reportsSucceed && !achievementId.empty() && percent >= 0 && percent <= 100;
+    if (ok) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(asDb(db_),
+                                "INSERT INTO achievements (id, percent) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET "
+                                "percent = max(percent, excluded.percent)",
+                                -1, &st, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(st, 1, achievementId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 2, percent);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+        }
+        sqlite3_finalize(st);
+    }
+    debug("achievement " + achievementId + (ok ? " reported" : " refused"));
+    post([done = std::move(done), ok] {
+        if (done) done(ok);
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#include "platform/web/CurlWeb.h"
+
+#include <curl/curl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/log/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+std::once_flag curlGlobalOnce;
+
+struct Transfer {
+    CURL* easy = nullptr;
+    std::shared_ptr<WebText> text;
+    std::string body;
+    size_t cap = 0;
+    bool overflow = false;
+};
+
+// Aborting here is what caps a chunked body, which announces no length for CURLOPT_MAXFILESIZE to refuse.
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + n > t->cap) {
+        t->overflow = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+// Strict UTF-8 without NUL bytes: the remote texts are compared and parsed as text, and bytes that are
+// not text are treated as a failed download rather than passed on as a "different version".
+bool isPlainText(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+CurlWeb::CurlWeb(WebConfig config) : config_(std::move(config)) {
+    std::call_once(curlGlobalOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    if (!multi_) {
+        log::error("web: cannot start the download worker; every download will fail");
+        return;
+    }
+    worker_ = std::thread([this] { run(); });
+}
+
+CurlWeb::~CurlWeb() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (worker_.joinable()) worker_.join();
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    reapOpeners();
+}
+
+std::shared_ptr<const WebText> CurlWeb::download(const std::string& url) {
+    auto text = std::make_shared<WebText>();
+    std::lock_guard lock(mutex_);
+    ++inFlight_;
+    // Refused addresses still finish through the drain, like any failed download.
+    if (!multi_ || !isWebAddress(url)) {
+        if (multi_ && !url.empty()) log::warning("web: not an http or https address: " + url);
+        done_.push_back({text, {}});
+        return text;
+    }
+    pending_.push_back({url, text});
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    return text;
+}
+
+size_t CurlWeb::inFlight() const {
+    std::lock_guard lock(mutex_);
+    return inFlight_;
+}
+
+void CurlWeb::run() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    std::vector<Request> starting;
+    std::vector<Done> finished;
+    std::vector<Transfer*> active;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) break;
+            starting.swap(pending_);
+        }
+        for (Request& r : starting) {
+            auto* t = new Transfer;
+            t->text = std::move(r.text);
+            t->cap = config_.maxBodyBytes;
+            t->easy = curl_easy_init();
+            CURL* e = t->easy;
+            if (!e) {
+                finished.push_back({std::move(t->text), {}});
+                delete t;
+                continue;
+            }
+            curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, config_.maxRedirects);
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, config_.connectTimeoutMs);
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, config_.totalTimeoutMs);
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(config_.maxBodyBytes));
+            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+            curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+            curl_multi_add_handle(multi, e);
+            active.push_back(t);
+        }
+        starting.clear();
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            long status = 0;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            // An error page or a redirect left unfollowed is not the published text.
+            const bool ok = msg->data.result == CURLE_OK && !t->overflow && status >= 200 && status < 300 &&
+                            isPlainText(t->body);
+            finished.push_back({std::move(t->text), ok ? std::move(t->body) : std::string()});
+            curl_multi_remove_handle(multi, msg->easy_handle);
+            curl_easy_cleanup(msg->easy_handle);
+            active.erase(std::find(active.begin(), active.end(), t));
+            delete t;
+        }
+        if (!finished.empty()) {
+            std::lock_guard lock(mutex_);
+            for (Done& d : finished) done_.push_back(std::move(d));
+            finished.clear();
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Stopping: whatever is still running is dropped with its handles.
+    for (Transfer* t : active) {
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        delete t;
+    }
+}
+
+void CurlWeb::input(Scene&) { drain(); }
+
+void CurlWeb::drain() {
+    const auto begun = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        handing_.swap(done_);
+        inFlight_ -= handing_.size();
+    }
+    for (Done& d : handing_) {
+        d.text->body = std::move(d.body);
+        d.text->finished = true;
+    }
+    handing_.clear();
+    reapOpeners();
+    lastDrain_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    maxDrain_ = std::max(maxDrain_, lastDrain_);
+}
+
+bool CurlWeb::openUrl(const std::string& url) {
+    if (!isWebAddress(url)) {
+        log::warning("web: will not open an address that is not http or https: " + url);
+        return false;
+    }
+    // No shell: the address is one argument whatever characters it holds.
+    std::string command = config_.openCommand;
+    std::string address = url;
+    char* argv[] = {command.data(), address.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, command.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        log::warning("web: cannot start " + command + ": " + std::strerror(rc));
+        return false;
+    }
+    openers_.push_back(pid);
+    return true;
+}
+
+void CurlWeb::reapOpeners() {
+    openers_.erase(std::remove_if(openers_.begin(), openers_.end(),
+                                  [](int pid) {
+                                      int status = 0;
+                                      const pid_t r = waitpid(pid, &status, WNOHANG);
+                                      return r == pid || (r < 0 && errno == ECHILD);
+                                  }),
+                   openers_.end());
+}
+
+}  // namespace engine

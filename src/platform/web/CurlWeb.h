@@ -1,0 +1,76 @@
+// The real web client: downloads run on one worker thread (libcurl's multi interface, so a slow server
+// holds up nobody else), and their results are handed to the game thread by the engine system's drain.
+// Only http and https are followed, also across redirects; bodies are capped while they arrive.
+// Made by the program (or a test) before the engine, added as a system and installed with installWeb.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/web/Web.h"
+
+namespace engine {
+
+struct WebConfig {
+    long connectTimeoutMs = 5000;    // [ms] to reach the server, > 0
+    long totalTimeoutMs = 15000;     // [ms] for the whole request, redirects included, > 0
+    size_t maxBodyBytes = 64 * 1024; // [bytes] a longer body fails the download; > 0
+    long maxRedirects = 5;           // a longer chain fails the download; >= 0
+    std::string openCommand = "xdg-open";  // run with the address as its only argument, without a shell
+};
+
+class CurlWeb final : public Web, public EngineSystem {
+public:
+    explicit CurlWeb(WebConfig config = {});
+    ~CurlWeb() override;
+    CurlWeb(const CurlWeb&) = delete;
+    CurlWeb& operator=(const CurlWeb&) = delete;
+
+    std::shared_ptr<const WebText> download(const std::string& url) override;
+    bool openUrl(const std::string& url) override;
+
+    // The drain: finished downloads reach their WebText here, at the start of the frame's input step.
+    void input(Scene& scene) override;
+    // Hands over whatever has finished; what input() does, for a test without a scene.
+    void drain();
+
+    // [s] game-thread time of the last drain and the longest one so far.
+    double lastDrainSeconds() const { return lastDrain_; }
+    double maxDrainSeconds() const { return maxDrain_; }
+    // Downloads started and not yet handed over.
+    size_t inFlight() const;
+
+private:
+    struct Request {
+        std::string url;
+        std::shared_ptr<WebText> text;
+    };
+    struct Done {
+        std::shared_ptr<WebText> text;
+        std::string body;
+    };
+    void run();
+    void reapOpeners();
+
+    WebConfig config_;
+    mutable std::mutex mutex_;
+    std::vector<Request> pending_;  // waiting for the worker
+    std::vector<Done> done_;        // waiting for the drain
+    std::vector<Done> handing_;     // the drain's own list, kept to reuse its storage
+    size_t inFlight_ = 0;
+    bool stop_ = false;
+    void* multi_ = nullptr;         // the worker's CURLM, woken for new requests and for stopping
+    std::thread worker_;
+    std::vector<int> openers_;      // pids of started openers, reaped without waiting
+    double lastDrain_ = 0;
+    double maxDrain_ = 0;
+};
+
+}  // namespace engine

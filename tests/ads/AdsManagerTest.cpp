@@ -1,0 +1,251 @@
+// The ads manager in the first arena: the first network's reports, the free-coins offer on both
+// networks and without ads, the banner, and the hidden test-ads switch across a restart.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "AdsFixture.h"
+#include "core/PrefKeys.h"
+#include "platform/anim/Animator.h"
+#include "platform/ui/ShadowEffect.h"
+#include "platform/ui/Text.h"
+
+namespace adstest {
+namespace {
+
+using engine::ShowResult;
+using Level = engine::log::Level;
+
+class AdsManagerTest : public AdsFixture {};
+
+struct ReportCase {
+    const char* name;
+    const char* placement;  // nullptr: an error report
+    std::optional<ShowResult> result;
+    bool rewardPending;
+    bool pays;
+    bool endsInterstitial;
+    const char* line;
+};
+
+TEST_F(AdsManagerTest, EachReportPaysAndEndsTheInterstitialAsItsTableSays) {
+    const ReportCase cases[] = {
+        {"rewarded finished", "rewardedVideo", ShowResult::Finished, true, true, false, "Ad Finished"},
+        {"rewarded skipped", "rewardedVideo", ShowResult::Skipped, true, true, false, "Ad Skipped"},
+        {"rewarded failed", "rewardedVideo", ShowResult::Failed, true, false, false, "Ad Failed"},
+        {"rewarded finished, nothing pending", "rewardedVideo", ShowResult::Finished, false, false, false,
+         "Ad Finished"},
+        {"interstitial finished", "video", ShowResult::Finished, true, false, true, "Ad Finished"},
+        {"interstitial skipped", "video", ShowResult::Skipped, false, false, true, "Ad Skipped"},
+        {"interstitial failed", "video", ShowResult::Failed, false, false, true, "Ad Failed"},
+        {"banner finished", "banner", ShowResult::Finished, true, false, false, "Ad Finished"},
+        {"error, reward pending", nullptr, std::nullopt, true, true, false, "Ad Did Error"},
+        {"error, nothing pending", nullptr, std::nullopt, false, false, false, "Ad Did Error"},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadArena();
+        ASSERT_EQ(first.receiver, &ads());
+        ads().isFreeCoin = c.rewardPending;
+        ads().isinterstitialAd = true;
+        gf().AttackersNumber = 3;
+        spawner().setEnabled(false);
+        const int32_t coins = stats().Coins;
+        const int32_t earned = statistics().TotalEarnedCoins;
+        engine::log::clearHistory();
+
+        if (c.placement)
+            first.receiver->onAdFinish(c.placement, *c.result);
+        else
+            first.receiver->onAdError("no fill");
+        runFrames(1);
+
+        EXPECT_EQ(stats().Coins - coins, c.pays ? ads().FreeCoinValue : 0);
+        EXPECT_EQ(statistics().TotalEarnedCoins - earned, c.pays ? ads().FreeCoinValue : 0);
+        EXPECT_EQ(ads().isFreeCoin, c.rewardPending && !c.pays) << "a failed show keeps the reward pending";
+        EXPECT_EQ(gf().AttackersNumber, c.endsInterstitial ? 0 : 3);
+        EXPECT_EQ(spawner().enabled(), c.endsInterstitial);
+        EXPECT_EQ(ads().isinterstitialAd, !c.endsInterstitial);
+        EXPECT_EQ(engine::log::count(Level::Info, c.line), 1);
+    }
+}
+
+// The offer as the death panel shows it: the button, its loading mark and its amount.
+void showOffer(game::ZuboAdsManager& ads) {
+    engine::GameObject* b = ads.FreeCoinButton.get();
+    for (engine::GameObject* o = b; o; o = o->parent()) o->setActive(true);
+}
+
+TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextError) {
+    loadArena();
+    showOffer(ads());
+    ASSERT_TRUE(ads().FreeCoinText && ads().FreeCoinButtonAnimator && ads().FreeCoinLoadingAd);
+    EXPECT_GE(ads().FreeCoinValue, ads().MinFreeCoin);
+    EXPECT_LT(ads().FreeCoinValue, ads().MaxFreeCoin);
+    EXPECT_EQ(ads().FreeCoinText->text, std::to_string(ads().FreeCoinValue));
+    const int32_t coins = stats().Coins;
+
+    // Not ready: the press waits, and the loading mark the button's own binding showed stays.
+    ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
+    EXPECT_TRUE(ads().FreeCoinLoadingAd->activeSelf());
+    EXPECT_TRUE(ads().isFreeCoinAssist);
+    EXPECT_FALSE(ads().isFreeCoin);
+    EXPECT_TRUE(first.shown.empty());
+    EXPECT_EQ(engine::log::count(Level::Info, "Rewarded Video Ad Not Ready"), 1);
+
+    first.ready.insert("rewardedVideo");
+    ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
+    ASSERT_EQ(first.shown, std::vector<std::string>{"rewardedVideo"});
+    EXPECT_TRUE(ads().isFreeCoin);
+    EXPECT_FALSE(ads().isFreeCoinAssist);
+
+    first.receiver->onAdFinish("rewardedVideo", ShowResult::Failed);
+    runFrames(1);
+    EXPECT_EQ(stats().Coins, coins);
+    first.receiver->onAdError("network lost");
+    runFrames(1);
+    EXPECT_EQ(stats().Coins, coins + ads().FreeCoinValue);
+    EXPECT_FALSE(ads().isFreeCoin);
+    EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
+    EXPECT_EQ(ads().FreeCoinButtonAnimator->currentState(), "GetFreeCoin 2_GetCoin");
+
+    // The balance reaches the store only when the button goes, FreeCoinButtonFalseTime later in real time.
+    engine::setTimeScale(0.0f);
+    runSeconds(ads().FreeCoinButtonFalseTime - 0.2);
+    EXPECT_TRUE(ads().FreeCoinButton->activeSelf());
+    EXPECT_NE(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
+    runSeconds(0.3);
+    EXPECT_FALSE(ads().FreeCoinButton->activeSelf());
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
+    engine::setTimeScale(1.0f);
+}
+
+TEST_F(AdsManagerTest, WithAdsRemovedTheOfferPaysOnceAtOnceAndNoRequestReachesANetwork) {
+    engine::prefs().setInt(game::prefkeys::kAdsIsEnabledMaster, 0);
+    loadArena();
+    EXPECT_FALSE(ads().isEnabledPublic);
+    ASSERT_TRUE(gf().RemoveAdsButton);
+    EXPECT_FALSE(gf().RemoveAdsButton->gameObject().activeSelf());
+    showOffer(ads());
+    first.ready = {"video", "rewardedVideo", "banner"};
+    const int32_t coins = stats().Coins;
+    const size_t secondRequests = second.rewarded.size() + second.interstitials.size();
+
+    ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
+    EXPECT_EQ(stats().Coins, coins + ads().FreeCoinValue);
+    EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
+    EXPECT_EQ(ads().FreeCoinButtonAnimator->currentState(), "GetFreeCoin 2_GetCoin");
+    // A second press while the button is on its way out pays nothing more.
+    tapUi(*ads().FreeCoinButton);
+    EXPECT_EQ(stats().Coins, coins + ads().FreeCoinValue);
+
+    for (bool firstNetwork : {true, false}) {
+        gf().isZuboAds = firstNetwork;
+        ads().PlayinterstitialAD();
+        ads().ShowBannerAD();
+        ads().PlayRewardedVideoAD();
+        runSeconds(1.0);
+    }
+    EXPECT_TRUE(first.shown.empty());
+    EXPECT_TRUE(first.banners.empty());
+    EXPECT_EQ(second.rewarded.size() + second.interstitials.size(), secondRequests);
+    EXPECT_TRUE(second.banners.empty());
+    runSeconds(ads().FreeCoinButtonFalseTime);
+    EXPECT_FALSE(ads().FreeCoinButton->activeSelf());
+}
+
+TEST_F(AdsManagerTest, TheBannerWaitsForItsPlacementOrFollowsTheSizeTableOnTheSecondNetwork) {
+    loadArena();
+    // The first network: asked every half second until the placement is ready.
+    gf().isZuboAds = true;
+    ads().ShowBannerAD();
+    runSeconds(2.0);
+    EXPECT_TRUE(first.banners.empty());
+    first.ready.insert("banner");
+    runSeconds(0.6);
+    EXPECT_EQ(first.banners, std::vector<std::string>{"banner"});
+
+    struct SizeCase {
+        float useCustomSize;
+        engine::AdSize banner;
+        int32_t w, h;  // W and H afterwards, from 320 x 100
+    };
+    const SizeCase cases[] = {
+        {0.0f, {320, 50}, 320, 100},  {-2.0f, {320, 50}, 320, 100}, {1.0f, {320, 50}, 320, 50},
+        {2.0f, {320, 100}, 320, 100}, {3.0f, {300, 250}, 300, 250}, {7.0f, {320, 50}, 320, 50},
+        {1.5f, {320, 100}, 320, 100},
+    };
+    gf().isZuboAds = false;
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.useCustomSize);
+        google().W = 320;
+        google().H = 100;
+        google().UseCustomSize = c.useCustomSize;
+        ads().ShowBannerAD();
+        ASSERT_FALSE(second.banners.empty());
+        const FakeBanner& b = *second.banners.back();
+        EXPECT_EQ(b.adSize.width, c.banner.width);
+        EXPECT_EQ(b.adSize.height, c.banner.height);
+        EXPECT_EQ(b.loads, 1);
+        EXPECT_EQ(b.id, "prod/banner");
+        EXPECT_EQ(google().W, c.w);
+        EXPECT_EQ(google().H, c.h);
+    }
+
+    // A stored "False Banner" keeps both networks quiet.
+    engine::prefs().setFloat(game::prefkeys::kFalseBanner, 1.0f);
+    const size_t made = second.banners.size();
+    ads().ShowBannerAD();
+    gf().isZuboAds = true;
+    ads().ShowBannerAD();
+    runSeconds(1.0);
+    EXPECT_EQ(second.banners.size(), made);
+    EXPECT_EQ(first.banners.size(), 1u);
+}
+
+TEST_F(AdsManagerTest, TheHiddenSwitchTurnsTestModeOnAfterARestartAndThenPaysFiftyCoins) {
+    loadArena();
+    engine::GameObject* corner = object("Hud/Start/Corner");
+    ASSERT_NE(corner, nullptr);
+    ASSERT_TRUE(gf().playerStats->CoinsShadow);
+    EXPECT_FALSE(ads().isTestAd) << "a release build starts out of test mode";
+    EXPECT_FALSE(first.testMode);
+    EXPECT_EQ(first.gameId, "play-game");
+    EXPECT_EQ(engine::log::count(Level::Info, "Initialize play-game False"), 1);
+
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(tapUi(*corner));
+    EXPECT_EQ(ads().isTestAdInt, 25);
+    EXPECT_FALSE(engine::prefs().hasKey(game::prefkeys::kIsTestAdInt));
+    EXPECT_FALSE(gf().playerStats->CoinsShadow->enabled());
+    ASSERT_TRUE(tapUi(*corner));
+    EXPECT_EQ(ads().isTestAdInt, 25);
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kIsTestAdInt, -1), 25);
+    EXPECT_TRUE(gf().playerStats->CoinsShadow->enabled());
+    EXPECT_FALSE(ads().isTestAd) << "test mode waits for the next start";
+
+    loadArena();  // the restart
+    EXPECT_TRUE(ads().isTestAd);
+    EXPECT_TRUE(ads().isTestAdChanged);
+    EXPECT_TRUE(first.testMode);
+    EXPECT_EQ(google().adUnitRewardedAd, "test/rewarded");
+    EXPECT_EQ(google().adUnitInterstitialAd, "test/interstitial");
+    EXPECT_EQ(google().adUnitBannerAd, "test/banner");
+    EXPECT_EQ(second.rewarded.back()->id, "test/rewarded");
+    corner = object("Hud/Start/Corner");
+    const int32_t coins = stats().Coins;
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(tapUi(*corner));
+    EXPECT_EQ(ads().isTestAdInt, 50);
+    EXPECT_EQ(stats().Coins, coins);
+    const int32_t earned = statistics().TotalEarnedCoins;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(tapUi(*corner));
+        EXPECT_EQ(stats().Coins, coins + 50 * i);
+        EXPECT_EQ(statistics().TotalEarnedCoins, earned + 50 * i);
+        EXPECT_EQ(gf().deathController->CoinsText->text, std::to_string(coins + 50 * i));
+    }
+    EXPECT_EQ(ads().isTestAdInt, 50);
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kIsTestAdInt, -1), 25) << "the stored counter never moves again";
+}
+
+}  // namespace
+}  // namespace adstest

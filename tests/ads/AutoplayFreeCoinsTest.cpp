@@ -1,0 +1,72 @@
+// The program with the autoplay and its ads on: the free-coins offer of the death panel is paid through
+// the local network's rewarded ad, and the summary's free_coins counts what was paid; with no ad ever
+// filled nothing is paid and the runs still go on.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace adstest {
+namespace {
+
+std::string run(const std::string& args) {
+    const std::string cmd = std::string(TA_BINARY) + " --assets " TA_SOURCE_DIR "/assets " + args + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+int64_t field(const std::string& out, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("\"" + name + "\":(-?[0-9]+)"))) return -1;
+    return std::stoll(m[1]);
+}
+
+TEST(AutoplayFreeCoinsTest, TheOfferPaysThroughTheRewardedAdOnlyWhenAnAdIsFilled) {
+    std::ifstream in(TA_SOURCE_DIR "/assets/settings.json");
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    const std::string unfilled =
+        std::regex_replace(shipped.str(), std::regex("\"fill_rate\": *[0-9.]+"), "\"fill_rate\": 0");
+    ASSERT_NE(unfilled, shipped.str());
+
+    // A weak player who has seen the settings and the tutorial, so the runs end and the offer shows.
+    const std::string common =
+        "--headless --autoplay --seed 6 --seconds 200 --pref \"isOnStart Quality Int Data=int:0\" "
+        "--pref TutorialController_isEnabled=int:0 --pref MaxStartHealth=float:1 ";
+    struct Case {
+        bool filled;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.filled);
+        testing_support::TempDir dir;
+        std::string settings = TA_SOURCE_DIR "/assets/settings.json";
+        if (!c.filled) {
+            dir.write("settings.json", unfilled);
+            settings = dir.file("settings.json");
+        }
+        const std::string out = run(common + "--data-dir " + dir.file("data") + " --settings " + settings);
+        ASSERT_GE(field(out, "deaths"), 1) << out;
+        EXPECT_GE(field(out, "runs"), 2) << "the offer never holds up the restart for good";
+        if (c.filled) {
+            EXPECT_GE(field(out, "free_coins"), 50) << out;  // at least one grant of 50..99
+        } else {
+            EXPECT_EQ(field(out, "free_coins"), 0) << out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace adstest

@@ -1,0 +1,111 @@
+// The first-run tutorial through the shipped first arena: two real taps on the tutorial cube, one on the
+// tutorial first-aid kit, then the first finger drag.
+#include <gtest/gtest.h>
+
+#include "enemies/DifficultyController.h"
+#include "enemies/EnemyController.h"
+#include "enemies/SpownController.h"
+#include "flow/DragMove.h"
+#include "flow/StatisticsCounter.h"
+#include "menus/MenusFixture.h"
+
+namespace menustest {
+namespace {
+
+using Tutorial = MenusFixture;
+
+game::SpownController& spawner() {
+    return *game::Gf2::master->spownController;
+}
+
+TEST_F(Tutorial, TwoInteractionsThenTheFirstDragEndTheTutorialAndStartTheRealRun) {
+    load(0);
+    tapUi("Menus/Settings/Confirm");
+    tapUi("Hud/Start/StartButton");
+
+    // Step 1: no health bar, no drag movement, no waves, and the back key does nothing.
+    EXPECT_TRUE(tutorial().OnTutorial);
+    EXPECT_TRUE(active("TutorialCanvas"));
+    EXPECT_TRUE(active("TutorialCanvas/Panel0"));
+    EXPECT_FALSE(active("TutorialCanvas/Panel1"));
+    EXPECT_TRUE(active("TutorialHints/Cube"));
+    EXPECT_TRUE(active("TutorialHints/FirstAid"));
+    EXPECT_FALSE(active("Hud/InRun"));
+    EXPECT_FALSE(game::Gf2::master->dragMove->enabled());
+    EXPECT_FALSE(spawner().enabled());
+    EXPECT_EQ(game::Gf::master->difficultyController->SpownTimerValue, 3.5f);
+    EXPECT_TRUE(pause().isPaused);
+    EXPECT_EQ(storedInt(keys::kTutorialIsEnabled), -1) << "nothing is saved before the end";
+    pressBack();
+    EXPECT_FALSE(active("Menus/Pause"));
+    EXPECT_EQ(engine::timeScale(), 1.0f);
+
+    // The cube takes two taps; its death is the first interaction.
+    tapWorld("TutorialCube");
+    tapWorld("TutorialCube");
+    EXPECT_EQ(tutorial().Interact_TutorialValue, 1);
+    EXPECT_TRUE(active("TutorialCanvas/Panel0"));
+    EXPECT_FALSE(exists("TutorialHints/Cube")) << "the cube's hint goes with it";
+
+    tapWorld("TutorialFirstAid");
+    EXPECT_EQ(tutorial().Interact_TutorialValue, 2);
+    EXPECT_FALSE(active("TutorialCanvas/Panel0"));
+    EXPECT_TRUE(active("TutorialCanvas/Panel1"));
+    EXPECT_FALSE(active("TutorialHints/FirstAid"));
+    EXPECT_TRUE(tutorial().isTutorial_2);
+    EXPECT_TRUE(game::Gf2::master->dragMove->enabled());
+    EXPECT_FALSE(spawner().enabled());
+
+    // Step 2: the first drag ends it.
+    const engine::Vec3 before = game::Gf2::master->Player->transform().position();
+    drag(100, 0);
+    EXPECT_FALSE(tutorial().OnTutorial);
+    EXPECT_FALSE(tutorial().isTutorial_2);
+    EXPECT_FALSE(active("TutorialCanvas"));
+    EXPECT_TRUE(active("Hud/InRun"));
+    EXPECT_TRUE(spawner().enabled());
+    EXPECT_FALSE(pause().isPaused);
+    EXPECT_EQ(storedInt(keys::kTutorialIsEnabled), 0);
+    EXPECT_EQ(game::Gf::master->statisticsCounter->PlayTimes, 2) << "the tutorial's start and the real run's";
+    const int32_t plays = game::Gf::master->statisticsCounter->PlayTimes;
+
+    // Later drags move the ball and start nothing again.
+    drag(100, 0);
+    EXPECT_EQ(game::Gf::master->statisticsCounter->PlayTimes, plays);
+    EXPECT_GT(game::Gf2::master->Player->transform().position().z, before.z + 1.5f);
+}
+
+TEST_F(Tutorial, AThirdInteractionChangesNothingAndLeavingHalfwayBringsTheTutorialBack) {
+    load(0);
+    tapUi("Menus/Settings/Confirm");
+    tapUi("Hud/Start/StartButton");
+    tapWorld("TutorialFirstAid");
+    EXPECT_TRUE(active("TutorialCanvas/Panel0")) << "one interaction leaves step 1 up";
+    tutorial().Interact_TutorialValue = 2;
+    tutorial().Interact_TutorialValue += 1;
+    tutorial().OnInteract_Tutorial();
+    EXPECT_TRUE(active("TutorialCanvas/Panel0"));
+    EXPECT_FALSE(tutorial().isTutorial_2);
+
+    load(0);
+    EXPECT_TRUE(exists("TutorialCube")) << "the tutorial was not finished";
+    tapUi("Hud/Start/StartButton");
+    EXPECT_TRUE(tutorial().OnTutorial);
+}
+
+TEST_F(Tutorial, AReturningPlayerNeverSeesItAndTheTutorialCubeIsGone) {
+    returningPlayer();
+    load(0);
+    EXPECT_FALSE(exists("TutorialCube"));
+    // Gone before it could count itself in: nothing is left for the spawn cap or a scene change to wait on.
+    EXPECT_TRUE(game::Gf::master->Enemies.empty());
+    EXPECT_EQ(game::Gf::master->CurrentActiveEnemies, 0);
+    tapUi("Hud/Start/StartButton");
+    EXPECT_FALSE(tutorial().OnTutorial);
+    EXPECT_FALSE(active("TutorialCanvas"));
+    EXPECT_TRUE(spawner().enabled());
+    EXPECT_FALSE(pause().isPaused);
+}
+
+}  // namespace
+}  // namespace menustest

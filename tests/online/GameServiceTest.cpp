@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Gf.h"
+#include "core/PrefKeys.h"
+#include "flow/DeathController.h"
+#include "online/OnlineDoubles.h"
+#include "platform/gameservice/LocalGameService.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "player/HealthController.h"
+#include "player/PlayerStats.h"
+#include "support/GameFixture.h"
+
+namespace onlinetest {
+namespace {
+
+using engine::SignInStatus;
+using game::Gf;
+
+// The very first start shows the settings in place of the run's screens; these tests start later ones.
+void notTheFirstStart() { engine::prefs().setInt(game::prefkeys::kIsOnStartQualityIntData, 0); }
+
+// The shipped first arena with the game-service double and two record ids.
+class GameServiceFixture : public testsupport::GameFixture {
+protected:
+    GameServiceFixture() {
+        engine::installGameService(&service);
+        engine::setGameServiceIds({"board-1", "achievement-1"});
+        notTheFirstStart();
+    }
+    ~GameServiceFixture() override {
+        engine::installGameService(nullptr);
+        engine::setGameServiceIds({});
+    }
+    // A scene load signs in on its first frame; the answer arrives at the next.
+    void startArena() {
+        ASSERT_TRUE(loadScene(0));
+        runFrames(2);
+    }
+    engine::GameObject* indicator() { return object("Hud/Start/Online/SignedIn"); }
+    game::DeathController& death() { return *Gf::master->deathController; }
+    // A run that ends with this score.
+    void endRun(int32_t score) {
+        death().Score = score;
+        death().Pause();
+    }
+
+    FakeGameService service;
+};
+
+TEST_F(GameServiceFixture, FirstFrameSignInSetsFlagAndIndicator) {
+    for (SignInStatus status : {SignInStatus::Success, SignInStatus::Canceled, SignInStatus::NetworkError,
+                                SignInStatus::UiSignInRequired, SignInStatus::Failed}) {
+        SCOPED_TRACE(engine::signInStatusName(status));
+        service.signInAnswer = status;
+        service.signIns.clear();
+        startArena();
+        const bool ok = status == SignInStatus::Success;
+        ASSERT_EQ(service.signIns.size(), 1u);
+        EXPECT_EQ(service.signIns[0], engine::SignInInteractivity::CanPromptOnce);
+        EXPECT_EQ(Gf::master->isConnectedToGooglePlayServices, ok);
+        EXPECT_EQ(indicator()->activeSelf(), ok);
+    }
+    EXPECT_GE(service.activations, 5) << "the client is switched on at every registry's creation";
+}
+
+TEST_F(GameServiceFixture, LeaderboardShowsWhenSignedInAndSignsInOtherwise) {
+    service.signInAnswer = SignInStatus::Canceled;
+    startArena();
+    auto* control = component<engine::Button>("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(control, nullptr);
+
+    ASSERT_TRUE(control->click());
+    runFrames(1);
+    EXPECT_TRUE(service.leaderboardsShown.empty());
+    EXPECT_EQ(service.authentications, 1);
+    EXPECT_TRUE(Gf::master->isConnectedToGooglePlayServices);
+    EXPECT_FALSE(indicator()->activeSelf()) << "the re-sign-in leaves the indicator alone";
+
+    ASSERT_TRUE(control->click());
+    runFrames(1);
+    EXPECT_EQ(service.leaderboardsShown, std::vector<std::string>{"board-1"});
+    EXPECT_EQ(service.authentications, 1);
+}
+
+TEST_F(GameServiceFixture, NewHighScoreIsReportedASecondLaterOnlyWhileSignedIn) {
+    // Run 1, signed out: a new best of 50 that the service never hears of.
+    service.signInAnswer = SignInStatus::Canceled;
+    startArena();
+    endRun(50);
+    runSeconds(2);
+    EXPECT_TRUE(service.scores.empty());
+
+    // Run 2, signed in, below the best: nothing. Run 3 beats it: reported, a second after the death.
+    service.signInAnswer = SignInStatus::Success;
+    startArena();
+    EXPECT_EQ(death().HighScore, 50);
+    endRun(40);
+    runSeconds(2);
+    EXPECT_TRUE(service.scores.empty());
+    startArena();
+    endRun(60);
+    runSeconds(0.9);
+    EXPECT_TRUE(service.scores.empty()) << "the report waits 1 s of real time";
+    runSeconds(0.2);
+    ASSERT_EQ(service.scores.size(), 1u);
+    EXPECT_EQ(service.scores[0], (std::pair<int64_t, std::string>{60, "board-1"}));
+}
+
+TEST_F(GameServiceFixture, RefusedScoreIsLoggedAsAnError) {
+    service.reportAnswer = false;
+    startArena();
+    endRun(70);
+
+    runSeconds(1.5);
+    ASSERT_EQ(service.scores.size(), 1u);
+    EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
+}
+
+TEST_F(GameServiceFixture, EveryQualifyingUpgradeReportsTheAchievement) {
+    struct Case {
+        bool signedIn;
+        float startHealth;
+        int32_t damage;
+        size_t reports;
+    } cases[] = {
+        {true, 100, 15, 2},   // two qualifying damage upgrades in a row
+        {true, 56, 3, 0},     // far from the dark-cubes side
+        {false, 100, 15, 0},  // signed out: dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signedIn) + " " + std::to_string(c.damage));
+        service.signInAnswer = c.signedIn ? SignInStatus::Success : SignInStatus::Canceled;
+        service.progress.clear();
+        startArena();
+        game::PlayerStats& stats = *Gf::master->playerStats;
+        Gf::master->healthController->MaxStartHealth = c.startHealth;
+        stats.PlayerDamage = c.damage;
+        stats.MaxPlayerDamage = 91;
+        stats.Coins = 100000;
+        stats.UpgradePlayerDamage();
+        stats.UpgradePlayerDamage();
+        runSeconds(1.5);
+        ASSERT_EQ(service.progress.size(), c.reports);
+        for (const auto& [id, percent] : service.progress) {
+            EXPECT_EQ(id, "achievement-1");
+            EXPECT_EQ(percent, 100.0);
+        }
+    }
+}
+
+// The local service in the shipped arena: its own prompt, remembered answers and its own file.
+class LocalServiceFixture : public testsupport::GameFixture {
+protected:
+    LocalServiceFixture()
+        : dir(std::filesystem::temp_directory_path() / ("ta-gameservice-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::setGameServiceIds({"board-1", "achievement-1"});
+        notTheFirstStart();
+        make();
+    }
+    ~LocalServiceFixture() override {
+        engine::installGameService(nullptr);
+        engine::setGameServiceIds({});
+        service.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void make(bool reportsSucceed = true) {
+        engine::installGameService(nullptr);
+        engine::LocalGameServiceConfig config;
+        config.databasePath = (dir / "gameservice.db").string();
+        config.reportsSucceed = reportsSucceed;
+        service = std::make_unique<engine::LocalGameService>(config);
+        engine::installGameService(service.get());
+    }
+    void startArena() {
+        ASSERT_TRUE(loadScene(0));
+        runFrames(2);
+    }
+    void press(std::string_view path) {
+        auto* b = component<engine::Button>(path);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->click());
+        runFrames(2);
+    }
+    bool flag() { return Gf::master->isConnectedToGooglePlayServices; }
+    bool indicatorOn() { return object("Hud/Start/Online/SignedIn")->activeSelf(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<engine::LocalGameService> service;
+};
+
+TEST_F(LocalServiceFixture, CancelledSignInThenSignedInThroughTheLeaderboardControl) {
+    startArena();
+    ASSERT_NE(service->prompt(), nullptr) << "the first sign-in asks";
+    press("GameServicePrompt/Panel/Cancel");
+    EXPECT_EQ(service->prompt(), nullptr);
+    EXPECT_FALSE(flag());
+    EXPECT_FALSE(indicatorOn());
+
+    press("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->prompt(), nullptr) << "the re-sign-in may ask again";
+    press("GameServicePrompt/Panel/SignIn");
+    EXPECT_TRUE(flag());
+    EXPECT_FALSE(indicatorOn());
+    EXPECT_EQ(service->leaderboardScreen(), nullptr) << "the player presses again to open it";
+
+    press("Hud/Start/Online/Leaderboard");
+    EXPECT_NE(service->leaderboardScreen(), nullptr);
+    press("GameServiceLeaderboard/Panel/Close");
+    EXPECT_EQ(service->leaderboardScreen(), nullptr);
+
+    // The next scene load signs in without asking, and the indicator shows.
+    startArena();
+    EXPECT_EQ(service->prompt(), nullptr);
+    EXPECT_EQ(service->promptsShown(), 2);
+    EXPECT_TRUE(flag());
+    EXPECT_TRUE(indicatorOn());
+}
+
+TEST_F(LocalServiceFixture, ThePromptOfTheFirstSignInShowsOnlyOnce) {
+    startArena();
+    press("GameServicePrompt/Panel/Cancel");
+    make();  // a new start of the program on the same file
+    startArena();
+    EXPECT_EQ(service->prompt(), nullptr);
+    EXPECT_EQ(service->promptsShown(), 0);
+    EXPECT_FALSE(flag());
+}
+
+TEST_F(LocalServiceFixture, ScoresAndAchievementsLastInTheServiceFile) {
+    startArena();
+    press("GameServicePrompt/Panel/SignIn");
+    ASSERT_TRUE(flag());
+    for (int32_t score : {120, 340, 90}) {
+        Gf::master->deathController->Score = score;
+        Gf::master->deathController->Pause();
+        runSeconds(1.5);
+        startArena();
+    }
+    Gf::master->healthController->MaxStartHealth = 100;
+    Gf::master->playerStats->PlayerDamage = 15;
+    Gf::master->playerStats->MaxPlayerDamage = 91;
+    Gf::master->playerStats->Coins = 100000;
+    Gf::master->playerStats->UpgradePlayerDamage();
+    runSeconds(1.5);
+
+    make();
+    // 90 was no new high score, so it was never sent.
+    EXPECT_EQ(service->bestScores("board-1"), (std::vector<int64_t>{340, 120}));
+    EXPECT_EQ(service->achievementPercent("achievement-1"), 100.0);
+    EXPECT_TRUE(service->signedIn());
+
+    make(false);
+    startArena();
+    Gf::master->deathController->Score = 1000;
+    Gf::master->deathController->Pause();
+    runSeconds(1.5);
+    EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
+    EXPECT_EQ(service->bestScores("board-1").front(), 340);
+}
+
+}  // namespace
+}  // namespace onlinetest

@@ -1,0 +1,233 @@
+// Hundreds of SIGKILLs against a child that writes many keys as fast as the game ever could, so most
+// kills land while the writer thread is inside a transaction, some while the child is still opening
+// the file. After every kill the file must open cleanly, every key must hold a value the child wrote
+// to it, and every write the child acknowledged at least 100 ms before the kill must be there.
+#include "platform/log/Log.h"
+#include "platform/store/PrefStore.h"
+#include "store/StoreTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using engine::PrefStore;
+using engine::log::Level;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kDurableAfter = 100ms;  // an acknowledged write this old at the kill must be on disk
+constexpr int kShards = 10;            // the kills are split so CTest can run the shards side by side
+constexpr int kKillsPerShard = 50;     // 500 kills in all
+// Write i goes to key i % kKeys with value i, so a stored value names its key and its place in the
+// sequence. Floats hold whole numbers exactly up to 2^24, far beyond what one child lifetime writes.
+constexpr int kKeys = 48;
+constexpr int64_t kSentinel = -1;  // what every key holds when a child starts
+
+std::string keyName(int k) {
+    static const char* kinds[] = {"Int", "Float", "Text"};
+    return std::string("Storm ") + kinds[k % 3] + " " + std::to_string(k);
+}
+
+void store(PrefStore& s, int k, int64_t v) {
+    switch (k % 3) {
+        case 0: s.setInt(keyName(k), static_cast<int32_t>(v)); break;
+        case 1: s.setFloat(keyName(k), static_cast<float>(v)); break;
+        default: s.setString(keyName(k), std::to_string(v)); break;
+    }
+}
+
+// The stored value of key k as a sequence number; nullopt when absent or not something ever written.
+std::optional<int64_t> stored(const PrefStore& s, int k) {
+    const std::string key = keyName(k);
+    if (!s.hasKey(key)) return std::nullopt;
+    switch (k % 3) {
+        case 0: return s.getInt(key, -2);
+        case 1: {
+            const float f = s.getFloat(key, -2.0f);
+            if (f != static_cast<float>(static_cast<int64_t>(f))) return std::nullopt;
+            return static_cast<int64_t>(f);
+        }
+        default: {
+            const std::string text = s.getString(key, "x");
+            char* end = nullptr;
+            const long long v = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0') return std::nullopt;
+            return v;
+        }
+    }
+}
+
+// One acknowledgement: every write up to `last` had returned at `ns` on the child's steady clock
+// (CLOCK_MONOTONIC, shared by parent and child).
+struct Ack {
+    uint32_t last;
+    int64_t ns;
+};
+
+int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The child: bursts of one write per key, an acknowledgement after each burst, and now and then a
+// short pause so the kill finds the writer in every phase (committing, polling, lingering).
+[[noreturn]] void runChild(const std::string& dir, int ackFd, unsigned seed) {
+    std::mt19937 rng(seed);
+    {
+        PrefStore s(dir);
+        for (uint32_t i = 1;;) {
+            for (int n = 0; n < kKeys; ++n, ++i) store(s, static_cast<int>(i % kKeys), i);
+            const Ack ack{i - 1, nowNs()};
+            if (!writeAll(ackFd, &ack, sizeof ack)) break;
+            if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        }
+        for (;;) pause();  // the store stays open and undrained: only the kill ends this
+    }
+}
+
+class KillStormTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        engine::log::setConsoleEnabled(false);
+        engine::log::clearHistory();
+    }
+    void TearDown() override { engine::log::setConsoleEnabled(true); }
+    store_test::TempDir dir_;
+};
+
+TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknowledgedWrites) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    // One kill in three comes early, mostly while the child is opening or making its first commits;
+    // the rest come after the durability bound, in the thick of the write loop.
+    std::uniform_int_distribution<int> early(1, 30);
+    std::uniform_int_distribution<int> late(115, 150);
+
+    {
+        PrefStore s(dir_.path());
+        for (int k = 0; k < kKeys; ++k) store(s, k, kSentinel);
+    }
+    int killsWithDurableWrites = 0;
+    uint64_t writesAcknowledged = 0;
+    for (int round = 0; round < kKillsPerShard; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const unsigned childSeed = static_cast<unsigned>(rng());
+        const auto delay = std::chrono::milliseconds(round % 3 == 0 ? early(rng) : late(rng));
+        const Clock::time_point killAt = Clock::now() + delay;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            runChild(dir_.path(), fds[1], childSeed);
+        }
+        close(fds[1]);
+        ASSERT_GT(pid, 0);
+
+        std::vector<Ack> acks;
+        std::array<char, 1 << 15> buffer;
+        size_t carried = 0;
+        const auto readAcks = [&](int timeoutMs) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (poll(&pfd, 1, timeoutMs) <= 0) return false;
+            const ssize_t n = read(fds[0], buffer.data() + carried, buffer.size() - carried);
+            if (n <= 0) return false;
+            carried += static_cast<size_t>(n);
+            size_t used = 0;
+            for (; used + sizeof(Ack) <= carried; used += sizeof(Ack)) {
+                Ack a;
+                std::memcpy(&a, buffer.data() + used, sizeof a);
+                acks.push_back(a);
+            }
+            std::memmove(buffer.data(), buffer.data() + used, carried - used);
+            carried -= used;
+            return true;
+        };
+        for (Clock::time_point now = Clock::now(); now < killAt; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count();
+            readAcks(static_cast<int>(std::clamp<int64_t>(left, 0, 20)));
+        }
+        // Taken before the signal goes out, so the cutoff is, if anything, early: it errs safe.
+        const int64_t killNs = nowNs();
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own";
+        while (readAcks(0)) {
+        }
+        close(fds[0]);
+
+        const int64_t cutoff = killNs - std::chrono::duration_cast<std::chrono::nanoseconds>(kDurableAfter).count();
+        uint32_t durable = 0;  // every write up to this one is owed
+        uint32_t newest = 0;   // the newest acknowledged write
+        for (const Ack& a : acks) {
+            newest = std::max(newest, a.last);
+            if (a.ns <= cutoff) durable = std::max(durable, a.last);
+        }
+        writesAcknowledged += newest;
+        killsWithDurableWrites += durable > 0;
+
+        engine::log::clearHistory();
+        PrefStore s(dir_.path());
+        ASSERT_EQ(engine::log::count(Level::Error, "prefs"), 0) << "the file did not survive the kill";
+        ASSERT_EQ(engine::log::count(Level::Warning, "prefs"), 0) << "rows were lost to the kill";
+        for (int k = 0; k < kKeys; ++k) {
+            SCOPED_TRACE(keyName(k));
+            // The newest write to key k that is owed, or 0 if none is.
+            const int64_t owed = durable >= static_cast<uint32_t>(std::max(k, 1))
+                                     ? durable - ((durable - k) % kKeys + kKeys) % kKeys
+                                     : 0;
+            const std::optional<int64_t> v = stored(s, k);
+            ASSERT_TRUE(v.has_value()) << "the key is missing or holds something never written";
+            if (*v == kSentinel) {
+                ASSERT_EQ(owed, 0) << "write " << owed << " was acknowledged " << kDurableAfter.count()
+                                   << " ms before the kill but is lost";
+                continue;
+            }
+            ASSERT_EQ(*v % kKeys, k) << "value " << *v << " was never written to this key";
+            ASSERT_GE(*v, 1);
+            // A burst after the newest acknowledgement may have been written and never acknowledged.
+            ASSERT_LE(*v, int64_t{newest} + kKeys) << "value " << *v << " was never written";
+            ASSERT_GE(*v, owed) << "holds " << *v << " but " << owed << " was acknowledged "
+                                << kDurableAfter.count() << " ms before the kill";
+        }
+        for (int k = 0; k < kKeys; ++k) store(s, k, kSentinel);  // the next child starts from a known state
+    }
+    // The late kills must really have owed writes to check (a loaded machine may be slow to fork),
+    // and the loop must have been busy.
+    EXPECT_GE(killsWithDurableWrites, kKillsPerShard / 3);
+    EXPECT_GT(writesAcknowledged, uint64_t{kKillsPerShard} * 1000);
+    RecordProperty("kills", kKillsPerShard);
+    RecordProperty("writes_acknowledged", std::to_string(writesAcknowledged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KillStormTest, ::testing::Range(0, kShards));
+
+}  // namespace
