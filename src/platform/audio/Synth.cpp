@@ -21,13 +21,16 @@ constexpr float kFadeOutSeconds = 0.010f;  // [s] back to silence at the end
 // so the hum repeats without a seam.
 constexpr float kHumSeconds = 2.0f;
 
-constexpr std::array<ClipInfo, 5> kClips = {{
+constexpr std::array<ClipInfo, 8> kClips = {{
     {"cubeHit", 0.3f, false, "a short thump: a sine falling from 380 to 120 Hz over a noise tick"},
     {"cubeDestroy", 0.8f, false,
      "a crumbling burst: noise closing from 6 kHz to 400 Hz, a buzzy tone falling 520 to 70 Hz, a 60 Hz thump"},
     {"click", 0.08f, false, "a soft button blip at 1.5 kHz"},
     {"torusHum", kHumSeconds, true, "the ring's hum: 110, 165 and 220 Hz, swelling twice per loop"},
     {"torusBreak", 0.6f, false, "glassy shattering: four inharmonic bell partials sinking in pitch, with crackle"},
+    {"coin", 0.24f, false, "a coin's chime: two bright notes a fourth apart, B5 then E6"},
+    {"heal", 0.44f, false, "first aid: a soft rising sweep from 400 to 900 Hz with a shimmer"},
+    {"upgrade", 0.5f, false, "an upgrade: a rising major arpeggio C5 E5 G5 C6"},
 }};
 
 // Deterministic noise per clip: the same name always sounds the same, and the game's own random source
@@ -113,6 +116,43 @@ void click(std::vector<float>& out, float rate) {
     }
 }
 
+void coin(std::vector<float>& out, float rate) {
+    Oscillator osc;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        // The second note starts 70 ms in, as the chime of a coin landing in a purse.
+        const bool second = t >= 0.07f;
+        const float hz = second ? 1318.5f : 987.8f;
+        const float since = second ? t - 0.07f : t;
+        float p = osc.step(hz, rate);
+        out[i] = (sine(p) + 0.25f * sine(3.0f * p)) * decay(since, second ? 0.09f : 0.04f);
+    }
+}
+
+void heal(std::vector<float>& out, float rate) {
+    Oscillator osc, shimmer;
+    const float length = static_cast<float>(out.size()) / rate;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float hz = slide(400.0f, 900.0f, t, length);
+        float env = std::sin(3.14159265f * std::min(t / length, 1.0f));
+        out[i] = (sine(osc.step(hz, rate)) + 0.2f * sine(shimmer.step(hz * 2.01f, rate))) * env;
+    }
+}
+
+void upgrade(std::vector<float>& out, float rate) {
+    constexpr std::array<float, 4> kNotes = {523.3f, 659.3f, 784.0f, 1046.5f};
+    constexpr float kStep = 0.09f;  // [s] between the notes
+    Oscillator osc;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        const size_t n = std::min(kNotes.size() - 1, static_cast<size_t>(t / kStep));
+        const float since = t - static_cast<float>(n) * kStep;
+        float p = osc.step(kNotes[n], rate);
+        out[i] = (sine(p) + 0.3f * sine(2.0f * p)) * decay(since, n + 1 == kNotes.size() ? 0.12f : 0.05f);
+    }
+}
+
 // Computed from the sample index (not accumulated phases) so the last sample leads exactly into the first.
 void torusHum(std::vector<float>& out, float rate) {
     for (size_t i = 0; i < out.size(); ++i) {
@@ -187,6 +227,9 @@ std::vector<int16_t> render(std::string_view name, int sampleRate) {
     else if (name == "click") click(x, rate);
     else if (name == "torusHum") torusHum(x, rate);
     else if (name == "torusBreak") torusBreak(x, rate);
+    else if (name == "coin") coin(x, rate);
+    else if (name == "heal") heal(x, rate);
+    else if (name == "upgrade") upgrade(x, rate);
     // The hum plays under everything for as long as a ring stands, so it sits lower than the one-shots.
     scaleTo(x, info->loops ? 0.35f : kPeak);
     if (!info->loops) fadeEnds(x, rate);
