@@ -20,6 +20,7 @@
 #include "app/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/BinaryRun.h"
 
 namespace {
 
@@ -327,14 +328,9 @@ TEST(BrokenDataProgram, ValidateAndStartExitWithStatusTwoAndOneLine) {
     fs::remove_all(copy);
     fs::copy(shippedAssets(), copy, fs::copy_options::recursive);
     const auto run = [&](const std::string& args) {
-        const std::string cmd = std::string(TA_BINARY) + " --assets " + copy.string() + " " + args +
-                                " --data-dir " + (copy / "data").string() + " 2>&1 >/dev/null";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        const int status = pclose(p);
-        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+        const testsupport::BinaryRun r = testsupport::runBinary(
+            "--assets " + copy.string() + " " + args + " --data-dir " + (copy / "data").string(), testsupport::Streams::ErrOnly);
+        return std::make_pair(r.status, r.out);
     };
     for (const char* relative : {"scenes/arena.json", "templates/cube.json", "materials.json", "settings.json"}) {
         SCOPED_TRACE(relative);

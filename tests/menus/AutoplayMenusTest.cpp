@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -21,14 +22,9 @@ struct Played {
 
 Played play(const std::string& args) {
     Played r;
-    FILE* p = popen((std::string(TA_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const testsupport::BinaryRun run = testsupport::runBinary(args);
+    r.status = run.status;
+    const std::string& out = run.out;
     const size_t last = out.rfind('{');
     if (last != std::string::npos) r.summary = out.substr(last);
     return r;

@@ -9,26 +9,15 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;  // standard output and standard error
-};
+using Outcome = testsupport::BinaryRun;
 
 Outcome runGame(const std::string& args) {
-    const std::string cmd = std::string(TA_BINARY) + " --assets " TA_SOURCE_DIR "/assets " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testsupport::runBinary("--assets " TA_SOURCE_DIR "/assets " + args, testsupport::Streams::OutAndErr);
 }
 
 std::string summaryField(const std::string& out, const std::string& name) {

@@ -13,31 +13,16 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
+using GameRun = testsupport::BinaryRun;
+using testsupport::withoutRealSeconds;
 
-// Runs the game binary with arguments (a shell-free argv would be nicer; the arguments here are ours).
 GameRun runGame(const std::string& args, bool withStderr = false) {
-    std::string cmd = std::string(TA_BINARY) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string withoutRealSeconds(const std::string& line) {
-    return std::regex_replace(line, std::regex("\"real_seconds\":[0-9.e+-]+"), "\"real_seconds\":_");
+    return testsupport::runBinary(args, withStderr ? testsupport::Streams::OutAndErr : testsupport::Streams::Out);
 }
 
 const std::string kAssets = std::string(TA_SOURCE_DIR) + "/assets";

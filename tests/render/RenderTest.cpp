@@ -30,6 +30,7 @@
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -257,17 +258,12 @@ INSTANTIATE_TEST_SUITE_P(Contexts, RenderScene, ::testing::Values(false, true),
 TEST(Screenshot, TheBinaryWritesAPngOfTheArenaUnderTheOffscreenDriver) {
     testing_support::TempDir dir;
     std::string out = dir.file("shot.png");
-    std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(TA_BINARY) + " --scene 0 --frames 30 --pref 'isOnStart Quality Int Data=int:0' --screenshot " + out +
-                      " --data-dir " + dir.file("data") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string log;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) log.append(buf.data(), n);
-    int status = pclose(p);
+    const testsupport::BinaryRun run = testsupport::runBinary(
+        "--scene 0 --frames 30 --pref 'isOnStart Quality Int Data=int:0' --screenshot " + out + " --data-dir " + dir.file("data"),
+        testsupport::Streams::OutAndErr, "SDL_VIDEODRIVER=offscreen");
+    const std::string& log = run.out;
     if (log.find("needs a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << log;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    ASSERT_EQ(run.status, 0) << log;
     int w = 0, h = 0, channels = 0;
     unsigned char* img = stbi_load(out.c_str(), &w, &h, &channels, 3);
     ASSERT_NE(img, nullptr) << log;

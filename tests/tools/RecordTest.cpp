@@ -18,6 +18,7 @@
 #include "app/Script.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -157,19 +158,10 @@ public:
     }
 };
 
-std::string withoutRealSeconds(const std::string& line) {
-    return std::regex_replace(line, std::regex("\"real_seconds\":[0-9.e+-]+"), "\"real_seconds\":_");
-}
+using testsupport::withoutRealSeconds;
 
 std::string headlessSummary(const std::string& args) {
-    std::string cmd = std::string(TA_BINARY) + " --headless " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
+    std::string out = testsupport::runBinary("--headless " + args).out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
