@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
+#include "player/HealthController.h"
 #include "services/ZuboAdsManager.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/input/Input.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr float kCubeAimHeight = 0.5f;      // [m] the middle of a cube above its feet
 constexpr float kFarJump = 10.0f;           // [m] a figure this far from last frame was put somewhere new
 constexpr float kStickDeadZone = 0.3f;      // below this the stick is let go (the input's own zone is 0.2)
+constexpr float kPadHoldShare = 0.5f;        // health share from which the ball holds a pad against near cubes
+constexpr int32_t kPadHoldCubes = 1;         // near cubes the ball holds a pad against
 constexpr float kScreenMargin = 8.0f;       // [px] aim points nearer the edge than this are left alone
 
 // The active, pressable button bound to this operation of the death controller, if the scene has one.
@@ -126,8 +130,12 @@ void Autoplay::lateFrame(engine::Scene& scene) {
     if (player_.get() != player || engine::Vec3::distance(p, lastPlayer_) > kFarJump) {
         player_ = player;
         home_ = p;
+        velocity_ = {};
+    } else if (now > lastPlayerAt_) {
+        velocity_ = (p - lastPlayer_) * static_cast<float>(1.0 / (now - lastPlayerAt_));
     }
     lastPlayer_ = p;
+    lastPlayerAt_ = now;
 
     if (lapseAt_ < 0) lapseAt_ = now + random_.rangeFloat(kLapseEveryMin, kLapseEveryMax);
     if (now >= lapseAt_) {
@@ -152,6 +160,8 @@ void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double
     engine::Vec2 aim;
     for (const auto& o : scene.objects()) {
         if (!isLiveCube(*o)) continue;
+        // A cube behind its own ring takes no taps until the torus breaks the ring.
+        if (o->getComponent<game::EnemyController>()->isActiveTorus) continue;
         const engine::Vec3 c = o->transform().position();
         const float d = engine::Vec3::distance(c, p);
         if (d >= best) continue;
@@ -179,6 +189,20 @@ void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double
 
 void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
     const engine::Vec3 p = player.transform().position();
+    // Where a pad charges the torus the ball keeps to the pad, and the pad rather than the middle is
+    // where it heads back to.
+    const bool onPadSide = nearestPad(scene, p) != nullptr;
+    float cubePush = 1.0f;
+    if (onPadSide) {
+        // Holding the pad is worth some health, not the run: one cube is tapped away where the ball
+        // stands, but a crowd or low health sends it off the pad as anywhere else (pickups heal).
+        const game::HealthController* hc = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+        const float share = hc && hc->MaxStartHealth > 0 ? hc->Health / hc->MaxStartHealth : 1.0f;
+        int32_t near = 0;
+        for (const auto& o : scene.objects())
+            if (isLiveCube(*o) && engine::Vec3::distance(o->transform().position(), p) < kDangerRadius) ++near;
+        if (near <= kPadHoldCubes && share >= kPadHoldShare) cubePush = 0.0f;
+    }
     // Away from every near cube, the nearer the harder; back towards the middle when far out.
     engine::Vec3 away{};
     for (const auto& o : scene.objects()) {
@@ -187,12 +211,12 @@ void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
         d.y = 0;
         const float dist = d.length();
         if (dist >= kDangerRadius || dist < 1e-3f) continue;
-        away += d.normalized() * ((kDangerRadius - dist) / kDangerRadius);
+        away += d.normalized() * (cubePush * (kDangerRadius - dist) / kDangerRadius);
     }
     engine::Vec3 toHome = home_ - p;
     toHome.y = 0;
     const float fromHome = toHome.length();
-    if (fromHome > kArenaComfortRadius) away += toHome.normalized() * ((fromHome - kArenaComfortRadius) / 3.0f);
+    if (!onPadSide && fromHome > kArenaComfortRadius) away += toHome.normalized() * ((fromHome - kArenaComfortRadius) / 3.0f);
     away += sidePull(scene, player);
     if (away.length() < 0.15f) {
         setStick({});

@@ -71,8 +71,8 @@ private:
     // On the start screen: opens the upgrade panel, buys what the coins reach, closes it. True while
     // it is busy there, so the start control waits.
     bool shopBetweenRuns(engine::Scene& scene, double now);
-    // During a run: a bomb when the arena is crowded, a torus charge when cubes come near, keeping what
-    // the next upgrade costs unless the run is in danger.
+    // During a run: a bomb when the arena is crowded, the long ring when cubes come near (the short one
+    // in a tight spot), keeping what the next upgrades cost unless a hostile ring closes in.
     void spendInRun(engine::Scene& scene, engine::GameObject& player, double now);
     // The nearest pickup on the screen within reach, to tap before any cube.
     bool aimPickup(engine::Scene& scene, engine::GameObject& player, engine::Vec2& aim);
@@ -102,6 +102,8 @@ private:
     engine::Ref<engine::GameObject> player_;
     engine::Vec3 home_{};  // where the figure stood when it was first seen, or after a jump across the map
     engine::Vec3 lastPlayer_{};
+    double lastPlayerAt_ = 0;
+    engine::Vec3 velocity_{};  // [m/s] of the figure, from the last two frames it was seen in
     engine::Vec2 stick_{};
     int64_t taps_ = 0;
     int64_t startPresses_ = 0;

@@ -23,11 +23,18 @@ namespace {
 
 constexpr double kShopPressInterval = 0.5;   // [s] between two presses in the upgrade panel
 constexpr double kSpendInterval = 2.0;       // [s] at least between two purchases during a run
-constexpr int32_t kBombCrowd = 6;            // live cubes at which a bomb is worth its price
-constexpr int32_t kRingCrowd = 3;            // cubes near the ball worth a torus charge
+constexpr int32_t kBombCrowd = 10;           // live cubes (of the cap of 12) at which a bomb is worth its price
+constexpr int32_t kRingCrowd = 3;            // cubes near the ball worth the long ring
 constexpr int32_t kDangerCrowd = 3;          // cubes near the ball that, with low health, call for spending
 constexpr float kDangerHealthShare = 0.3f;   // health below this share of the start health is low
-constexpr float kRingDangerRadius = 6.0f;    // [m] a hostile ring nearer than this pushes the ball hard
+constexpr float kTightHealthShare = 0.5f;    // health below this share with a crowd near is a tight spot
+constexpr float kRingDangerRadius = 7.0f;    // [m] a hostile ring nearer than this pushes the ball hard
+constexpr float kRingPush = 3.0f;            // weight of a ring's push at a touch; a pad's pull is at most kPadPull
+constexpr float kRingShieldRadius = 4.0f;    // [m] a hostile ring this near with the torus down calls for a torus charge
+constexpr float kPadPull = 1.5f;             // most weight of the steering onto a pad
+constexpr float kPadApproachSpeed = 3.0f;    // [m/s] the speed aimed for while heading for a pad
+constexpr float kPadApproachGain = 1.5f;     // [1/s] aimed speed per metre left, so it brakes near the pad
+constexpr float kPadSteerGain = 0.8f;        // [s/m] steering weight per m/s of speed error
 constexpr float kPickupReach = 14.0f;        // [m] pickups farther than this from the ball are left lying
 
 game::PlayerStats* playerStats() { return game::Gf::master ? game::Gf::master->playerStats.get() : nullptr; }
@@ -88,31 +95,41 @@ void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, doub
     if (!stats || !torus || now < nextSpendAt_) return;
 
     int32_t live = 0, near = 0;
+    bool ringClose = false;
     const engine::Vec3 p = player.transform().position();
     for (const auto& o : scene.objects()) {
-        if (!isLiveCube(*o)) continue;
+        const game::EnemyController* cube = nullptr;
+        if (!isLiveCube(*o, &cube)) continue;
         ++live;
-        if (engine::Vec3::distance(o->transform().position(), p) < kDangerRadius) ++near;
+        const float d = engine::Vec3::distance(o->transform().position(), p);
+        if (d < kDangerRadius) ++near;
+        if (cube->isActiveTorus && d < kRingShieldRadius) ringClose = true;
     }
     const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
     const bool lowHealth = health && health->Health < kDangerHealthShare * health->MaxStartHealth;
-    const bool danger = lowHealth && near >= kDangerCrowd;
-    // What the next upgrade costs stays in the purse, so that the coins add up to upgrades between
-    // runs; the run spends what lies above it.
-    int32_t reserve = std::numeric_limits<int32_t>::max();
-    if (stats->PlayerDamage < stats->MaxPlayerDamage) reserve = stats->UpgradePrice_PlayerDamage;
+    // A hostile ring kills at a touch; only a burning torus keeps the ball alive through it.
+    const bool danger = (lowHealth && near >= kDangerCrowd) || ringClose;
+    // Half the health gone with a crowd at the ball: worth the short ring if the long one is out of reach.
+    const bool tightSpot = health && health->Health < kTightHealthShare * health->MaxStartHealth && near >= kRingCrowd;
+    // What the next upgrade of each kind costs stays in the purse, so that the coins add up to
+    // upgrades at the next start screen, which comes only after a death; the run spends what lies
+    // above it.
+    int32_t reserve = 0;
+    if (stats->PlayerDamage < stats->MaxPlayerDamage) reserve += stats->UpgradePrice_PlayerDamage;
     if (stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf()))
-        reserve = std::min(reserve, stats->UpgradePrice_BaseHealth);
-    // With nothing left to upgrade the whole purse is for the run.
-    if (reserve == std::numeric_limits<int32_t>::max()) reserve = 0;
-    const int32_t spare = stats->Coins - reserve;
+        reserve += stats->UpgradePrice_BaseHealth;
+    // With nothing left to upgrade the whole purse is for the run; and staying alive comes before the
+    // next upgrade when a ring closes in.
+    const int32_t spare = stats->Coins - (ringClose ? 0 : reserve);
 
     engine::Button* button = nullptr;
     if ((live >= kBombCrowd || danger) && spare >= stats->BumbPrice) button = statsControl(scene, "BuyBomb");
     if (!button && !torus->isActive && !stats->TorusDeleyBool && (near >= kRingCrowd || danger)) {
-        // The long ring when the purse allows it, else the cheap short one.
+        // The long ring when the purse allows it; the short one only sweeps the ball clear for a moment,
+        // so it is worth its coins only in a tight spot.
         if (spare >= stats->Torus_2_Price) button = statsControl(scene, "BuyTorus_2");
-        else if (spare >= stats->Torus_1_Price) button = statsControl(scene, "BuyTorus_1");
+        else if ((danger || tightSpot) && spare >= stats->Torus_1_Price)
+            button = statsControl(scene, "BuyTorus_1");
     }
     if (!button) return;
     if (press(scene, *button)) nextSpendAt_ = now + kSpendInterval;
@@ -146,6 +163,7 @@ engine::Vec3 Autoplay::sidePull(engine::Scene& scene, engine::GameObject& player
     engine::Vec3 pull{};
     const game::PefectTorus* torus = perfectTorus();
     const bool shielded = torus && torus->isActive;
+    bool ringNear = false;
     // A hostile ring kills at a touch while the torus is down: keep well clear of every ring still up.
     if (!shielded) {
         for (const auto& o : scene.objects()) {
@@ -155,14 +173,25 @@ engine::Vec3 Autoplay::sidePull(engine::Scene& scene, engine::GameObject& player
             d.y = 0;
             const float dist = d.length();
             if (dist >= kRingDangerRadius || dist < 1e-3f) continue;
-            pull += d.normalized() * (2.0f * (kRingDangerRadius - dist) / kRingDangerRadius);
+            ringNear = true;
+            pull += d.normalized() * (kRingPush * (kRingDangerRadius - dist) / kRingDangerRadius);
         }
     }
-    if (engine::GameObject* pad = nearestPad(scene, p)) {
+    // A chasing ring is quicker than the ball's start from standing, so the pad is given up at once
+    // rather than held until the ring is close.
+    engine::GameObject* pad = ringNear ? nullptr : nearestPad(scene, p);
+    if (pad) {
         engine::Vec3 d = pad->transform().position() - p;
         d.y = 0;
         const float dist = d.length();
-        if (dist > 0.3f) pull += d.normalized() * std::min(1.0f, dist / 2.0f);
+        // Charge builds only while standing on, and a rolling ball overshoots: steer for a speed that
+        // falls off near the pad, so the ball brakes onto it instead of circling it.
+        engine::Vec3 want = dist > 1e-3f ? d.normalized() * std::min(kPadApproachSpeed, dist * kPadApproachGain) : engine::Vec3{};
+        engine::Vec3 v = velocity_;
+        v.y = 0;
+        engine::Vec3 correction = (want - v) * kPadSteerGain;
+        if (correction.length() > kPadPull) correction = correction.normalized() * kPadPull;
+        pull += correction;
     }
     return pull;
 }

@@ -67,8 +67,9 @@ protected:
     game::TorusChargerAssist* pad[3] = {};
 };
 
-TEST_F(DarkSide, ShippedChargerTakesFiveHundredSecondsAndShowsEveryLevel) {
-    EXPECT_FLOAT_EQ(charger->MaxChargeValue / charger->ChargeSpeed, 500.0f);
+TEST_F(DarkSide, ShippedChargerTakesFiftySecondsAndShowsEveryLevel) {
+    // The class's own rate would take 500 s of standing, longer than a life on this side lasts.
+    EXPECT_FLOAT_EQ(charger->MaxChargeValue / charger->ChargeSpeed, 50.0f);
     EXPECT_EQ(charger->ChargeLevel, 0);
     EXPECT_EQ(charger->MaxChargeLevel, 4);
     ASSERT_TRUE(ring());
@@ -140,6 +141,7 @@ struct StepCase {
     float expectCharge;  // < 0: full
     int32_t expectLevel;
     bool fires;
+    bool gainsOneStep = false;  // expectCharge plus one physics step at the shipped rate
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
@@ -158,7 +160,8 @@ TEST_P(OneStep, ChargesOrLevelsUp) {
 
     stand(pad[2]);
 
-    EXPECT_FLOAT_EQ(charger->ChargeValue, c.expectCharge < 0 ? full : c.expectCharge);
+    const float expected = c.expectCharge < 0 ? full : c.expectCharge + (c.gainsOneStep ? charger->ChargeSpeed * kStep : 0.0f);
+    EXPECT_FLOAT_EQ(charger->ChargeValue, expected);
     EXPECT_EQ(charger->ChargeLevel, c.expectLevel);
     EXPECT_EQ(charger->isActive, c.fires);
     EXPECT_EQ(pad[2]->move, c.fires);
@@ -179,7 +182,7 @@ TEST_P(OneStep, ChargesOrLevelsUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pad, OneStep,
-    ::testing::Values(StepCase{"IdleTorusCharges", false, 10.0f, 0, 10.0f + 0.2f * kStep, 0, false},
+    ::testing::Values(StepCase{"IdleTorusCharges", false, 10.0f, 0, 10.0f, 0, false, true},
                       StepCase{"ActiveTorusStopsCharging", true, 10.0f, 0, 10.0f, 0, false},
                       StepCase{"FullChargeLevelsUp", false, -1, 0, 0.0f, 1, true},
                       StepCase{"FullChargeLevelsUpWhileActive", true, -1, 2, 0.0f, 3, true},
