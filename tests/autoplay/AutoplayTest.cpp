@@ -11,37 +11,15 @@
 #include <regex>
 #include <string>
 
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
+using GameRun = testsupport::BinaryRun;
 
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(TA_BINARY) + " " + args + " 2>/dev/null";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-// The number after "key": in the summary line, or NaN with a test failure.
-double figure(const std::string& line, const std::string& key) {
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9.eE+-]+)"))) {
-        ADD_FAILURE() << "no " << key << " in " << line;
-        return std::nan("");
-    }
-    return std::stod(m[1]);
-}
+GameRun runGame(const std::string& args) { return testsupport::runBinary(args); }
+double figure(const std::string& line, const std::string& key) { return testsupport::summaryNumber(line, key); }
 
 TEST(Autoplay, PlaysALongRunAndTheSameSeedPlaysTheSameGame) {
     testing_support::TempDir dir;

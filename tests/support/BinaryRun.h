@@ -42,13 +42,16 @@ inline BinaryRun runBinary(const std::string& args, Streams streams = Streams::O
     return r;
 }
 
-// The number after "key": in a summary line, or NaN with a test failure when the line has none.
+// The number after "key": in a summary line (true and false read as 1 and 0), or NaN with a test
+// failure when the line has none.
 inline double summaryNumber(const std::string& line, const std::string& key) {
     std::smatch m;
-    if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9.eE+-]+)"))) {
+    if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9.eE+-]+|true|false)"))) {
         ADD_FAILURE() << "no " << key << " in " << line;
         return std::nan("");
     }
+    if (m[1] == "true") return 1;
+    if (m[1] == "false") return 0;
     return std::stod(m[1]);
 }
 
