@@ -69,10 +69,30 @@ TEST(CurlWeb, StoppingWithDownloadsInFlightEndsAtOnce) {
     auto web = std::make_unique<engine::CurlWeb>();  // the shipped limits: 15 s of a slow server
     auto slow = web->download(server.url("/slow"));
     auto silent = web->download(server.silentUrl());
+    // Where no name server answers, this lookup hangs; stopping must not wait for it.
+    auto named = web->download("http://remote.torus-arena.example/value.txt");
     std::this_thread::sleep_for(50ms);
     web.reset();
     EXPECT_FALSE(slow->finished);
     EXPECT_FALSE(silent->finished);
+    EXPECT_FALSE(named->finished);
+}
+
+TEST(CurlWeb, HostNamesAreLookedUpAndANameThatDoesNotResolveFails) {
+    HostileServer server;
+    engine::CurlWeb web(testConfig());
+    const HostileRoute* plain = nullptr;
+    for (const HostileRoute& r : hostileRoutes())
+        if (!plain && r.expected && *r.expected) plain = &r;
+    ASSERT_TRUE(plain);
+    const std::string byName = "http://localhost:" + server.url(plain->path).substr(std::string("http://127.0.0.1:").size());
+    auto found = web.download(byName);
+    auto missing = web.download("http://no-such-host.invalid/value.txt");
+    drainAll(web);
+    EXPECT_TRUE(found->finished);
+    EXPECT_EQ(found->body, std::string(plain->expected)) << byName;
+    EXPECT_TRUE(missing->finished);
+    EXPECT_EQ(missing->body, "");
 }
 
 // The program's opener gets the address as its one argument, without a shell in between, and nothing

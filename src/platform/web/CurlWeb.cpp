@@ -1,11 +1,15 @@
 #include "platform/web/CurlWeb.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/log/Log.h"
@@ -18,13 +22,80 @@ namespace {
 
 std::once_flag curlGlobalOnce;
 
+// A host name looked up on a thread of its own. libcurl's own resolver thread is joined when a transfer
+// is dropped, so a lookup that hangs (no DNS answer at all) would hold up quitting for its whole
+// timeout; this one is simply abandoned, and finishes or dies with the process.
+struct Lookup {
+    std::mutex mutex;
+    bool done = false;
+    std::string addresses;  // "a,b,...", as CURLOPT_RESOLVE takes them; empty: the name did not resolve
+};
+
+void startLookup(const std::shared_ptr<Lookup>& lookup, std::string host) {
+    std::thread([lookup, host = std::move(host)] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        std::string list;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0) {
+            for (addrinfo* a = found; a; a = a->ai_next) {
+                char text[INET6_ADDRSTRLEN] = {};
+                const void* raw = a->ai_family == AF_INET
+                                      ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+                                      : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
+                if (!inet_ntop(a->ai_family, raw, text, sizeof text)) continue;
+                const std::string one = a->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+                if (list.find(one) != std::string::npos) continue;
+                if (!list.empty()) list += ',';
+                list += one;
+            }
+            freeaddrinfo(found);
+        }
+        std::lock_guard lock(lookup->mutex);
+        lookup->addresses = std::move(list);
+        lookup->done = true;
+    }).detach();
+}
+
+// The host and port of an address, when the host is a name that needs looking up (not an IP literal).
+bool nameToLookUp(const std::string& url, std::string& host, long& port) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool needs = false;
+    char* h = nullptr;
+    char* p = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        host = h;
+        port = std::strtol(p, nullptr, 10);
+        in_addr v4{};
+        needs = !host.empty() && host.front() != '[' && inet_pton(AF_INET, host.c_str(), &v4) != 1;
+    }
+    curl_free(h);
+    curl_free(p);
+    curl_url_cleanup(u);
+    return needs;
+}
+
 struct Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<WebText> text;
     std::string body;
     size_t cap = 0;
     bool overflow = false;
+    curl_slist* resolved = nullptr;  // the looked-up addresses handed to libcurl, kept while it runs
+    std::shared_ptr<Lookup> lookup;  // set while the host name is being looked up
+    std::string host;
+    long port = 0;
+    std::chrono::steady_clock::time_point lookupStarted;
 };
+
+void dropTransfer(Transfer* t) {
+    curl_easy_cleanup(t->easy);
+    curl_slist_free_all(t->resolved);
+    delete t;
+}
 
 // Aborting here is what caps a chunked body, which announces no length for CURLOPT_MAXFILESIZE to refuse.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -116,6 +187,7 @@ void CurlWeb::run() {
     std::vector<Request> starting;
     std::vector<Done> finished;
     std::vector<Transfer*> active;
+    std::vector<Transfer*> lookingUp;
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -146,10 +218,46 @@ void CurlWeb::run() {
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
             curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+            if (nameToLookUp(r.url, t->host, t->port)) {
+                t->lookup = std::make_shared<Lookup>();
+                t->lookupStarted = std::chrono::steady_clock::now();
+                startLookup(t->lookup, t->host);
+                lookingUp.push_back(t);
+                continue;
+            }
             curl_multi_add_handle(multi, e);
             active.push_back(t);
         }
         starting.clear();
+
+        // Names looked up: the transfer starts on the found addresses, or fails as any download does.
+        for (size_t i = 0; i < lookingUp.size();) {
+            Transfer* t = lookingUp[i];
+            bool done = false;
+            std::string addresses;
+            {
+                std::lock_guard lock(t->lookup->mutex);
+                done = t->lookup->done;
+                addresses = t->lookup->addresses;
+            }
+            const bool late = std::chrono::steady_clock::now() - t->lookupStarted >
+                              std::chrono::milliseconds(config_.connectTimeoutMs);
+            if (!done && !late) {
+                ++i;
+                continue;
+            }
+            lookingUp.erase(lookingUp.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!done || addresses.empty()) {
+                finished.push_back({std::move(t->text), {}});
+                dropTransfer(t);
+                continue;
+            }
+            t->resolved = curl_slist_append(nullptr, (t->host + ":" + std::to_string(t->port) + ":" + addresses).c_str());
+            curl_easy_setopt(t->easy, CURLOPT_RESOLVE, t->resolved);
+            t->lookup.reset();
+            curl_multi_add_handle(multi, t->easy);
+            active.push_back(t);
+        }
 
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -165,23 +273,23 @@ void CurlWeb::run() {
                             isPlainText(t->body);
             finished.push_back({std::move(t->text), ok ? std::move(t->body) : std::string()});
             curl_multi_remove_handle(multi, msg->easy_handle);
-            curl_easy_cleanup(msg->easy_handle);
             active.erase(std::find(active.begin(), active.end(), t));
-            delete t;
+            dropTransfer(t);
         }
         if (!finished.empty()) {
             std::lock_guard lock(mutex_);
             for (Done& d : finished) done_.push_back(std::move(d));
             finished.clear();
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // A pending lookup is polled often; otherwise libcurl's sockets or a wake-up end the wait.
+        curl_multi_poll(multi, nullptr, 0, lookingUp.empty() ? 1000 : 20, nullptr);
     }
-    // Stopping: whatever is still running is dropped with its handles.
+    // Stopping: whatever is still running is dropped with its handles; lookups are left to themselves.
     for (Transfer* t : active) {
         curl_multi_remove_handle(multi, t->easy);
-        curl_easy_cleanup(t->easy);
-        delete t;
+        dropTransfer(t);
     }
+    for (Transfer* t : lookingUp) dropTransfer(t);
 }
 
 void CurlWeb::input(Scene&) { drain(); }
