@@ -14,6 +14,7 @@
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
 #include "platform/Engine.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/input/Input.h"
 #include "player/HealthController.h"
 #include "player/PickUp.h"
@@ -140,7 +141,11 @@ std::string HeadlessRunner::summary() const {
         .add("bombs", now.bombs - before_.bombs)
         .add("pickups", game::PickUp::collectedCount() - pickupsBefore_)
         .add("dark_side", darkSide_)
-        .add("free_coins", game::ZuboAdsManager::freeCoinsGranted())
+        .add("free_coins", game::ZuboAdsManager::freeCoinsGranted());
+    // Which network served the rewarded ads, as the local network's reports tell it.
+    const engine::LocalAdNetwork* ads = engine_.findSystem<engine::LocalAdNetwork>();
+    line.add("rewarded_first", ads ? ads->rewardedFinishedFirst() : 0)
+        .add("rewarded_second", ads ? ads->rewardedFinishedSecond() : 0)
         .add("tutorial_done", engine_.prefs().getInt(game::prefkeys::kTutorialIsEnabled, 1) == 0)
         .add("language", engine_.prefs().getString(game::prefkeys::kSelectedLanguageType))
         .add("scene_changes", sceneChanges_);

@@ -122,6 +122,7 @@ TEST_F(LocalAdNetworkTest, FillAndErrorRatesFromTheSettingsDecideTheReports) {
         runFrames(1);
         EXPECT_TRUE(press("Skip"));
         EXPECT_EQ(recorder.count("finish rewardedVideo Skipped"), 1);
+        EXPECT_EQ(network().rewardedFinishedFirst(), 0) << "neither an interstitial nor a skip is a watched rewarded ad";
         EXPECT_FALSE(network().isReady("rewardedVideo"));
         runSeconds(delay() + 0.1);
         EXPECT_TRUE(network().isReady("rewardedVideo"));
@@ -171,6 +172,7 @@ TEST_F(LocalAdNetworkTest, TheSecondNetworksRewardedAdLoadsShowsAndRewardsOnlyWh
             EXPECT_FALSE(ad->isLoaded()) << "one show per ad";
             events.clear();
         }
+        EXPECT_EQ(network().rewardedFinishedSecond(), fill > 0 ? 1 : 0) << "the watched one, not the skipped one";
     }
 }
 

@@ -122,7 +122,8 @@ public:
             if (!a) return;
             if (completed) {
                 AdReward reward{a->network_.config().rewardAmount, a->network_.config().rewardType};
-                a->event([reward](const RewardedAdHandlers& h) {
+                a->event([reward, network = &a->network_](const RewardedAdHandlers& h) {
+                    network->countRewardedFinishedSecond();
                     if (h.userEarnedReward) h.userEarnedReward(reward);
                 });
             }
@@ -317,9 +318,10 @@ void LocalAdNetwork::show(const std::string& placement) {
         if (receiver_) receiver_->onAdStart(placement);
     });
     const bool rewarded = listed(config_.rewardedPlacements, placement);
-    openScreen(rewarded, firstTestMode_, [this, placement](bool completed) {
+    openScreen(rewarded, firstTestMode_, [this, placement, rewarded](bool completed) {
         const ShowResult result = completed ? ShowResult::Finished : ShowResult::Skipped;
-        report([this, placement, result] {
+        report([this, placement, result, rewarded] {
+            if (rewarded && result == ShowResult::Finished) ++rewardedFinishedFirst_;
             if (receiver_) receiver_->onAdFinish(placement, result);
         });
         loadPlacement(placement);

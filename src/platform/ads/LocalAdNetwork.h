@@ -80,6 +80,11 @@ public:
     int64_t loadsFilled() const { return loadsFilled_; }
     int64_t loadsUnfilled() const { return loadsUnfilled_; }
     int64_t showErrors() const { return showErrors_; }
+    // Rewarded ads watched to the end, per network, counted as their reports reach the game: the first
+    // network's finish with result Finished of a rewarded placement, the second's earned-reward event.
+    int64_t rewardedFinishedFirst() const { return rewardedFinishedFirst_; }
+    int64_t rewardedFinishedSecond() const { return rewardedFinishedSecond_; }
+    void countRewardedFinishedSecond() { ++rewardedFinishedSecond_; }
     const LocalAdNetworkConfig& config() const { return config_; }
 
     // Used by the second network's ad objects.
@@ -125,6 +130,8 @@ private:
     int64_t loadsFilled_ = 0;
     int64_t loadsUnfilled_ = 0;
     int64_t showErrors_ = 0;
+    int64_t rewardedFinishedFirst_ = 0;
+    int64_t rewardedFinishedSecond_ = 0;
 };
 
 }  // namespace engine
