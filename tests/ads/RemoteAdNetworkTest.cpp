@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
 namespace adstest {
@@ -62,17 +63,10 @@ std::string settingsFor(const SwitchServer& server) {
 }
 
 std::string run(const std::string& args) {
-    const std::string cmd = std::string(TA_BINARY) + " --assets " TA_SOURCE_DIR "/assets " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
+    return testsupport::runBinary("--assets " TA_SOURCE_DIR "/assets " + args).out;
 }
 
+// A whole-number field of the summary, or -1 when the line has none.
 int64_t field(const std::string& out, const std::string& name) {
     std::smatch m;
     if (!std::regex_search(out, m, std::regex("\"" + name + "\":(-?[0-9]+)"))) return -1;
