@@ -66,12 +66,7 @@ std::string run(const std::string& args) {
     return testsupport::runBinary("--assets " TA_SOURCE_DIR "/assets " + args).out;
 }
 
-// A whole-number field of the summary, or -1 when the line has none.
-int64_t field(const std::string& out, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex("\"" + name + "\":(-?[0-9]+)"))) return -1;
-    return std::stoll(m[1]);
-}
+int64_t field(const std::string& out, const std::string& name) { return testsupport::summaryInt(out, name); }
 
 TEST(RemoteAdNetworkTest, ThePublishedSwitchPicksTheNetworkThatServesTheFreeCoinsAds) {
     // A weak player who has seen the settings and the tutorial, so the runs end and the offer shows.

@@ -57,16 +57,7 @@ protected:
         return t;
     }
     // A finger down and up where the cube's body is drawn.
-    void tapCube(const game::EnemyController& cube) {
-        engine::Vec2 screen;
-        ASSERT_TRUE(input().worldToScreen(scene(), cube.transform().position() + engine::Vec3{0, 0.5f, 0}, screen));
-        ASSERT_EQ(input().uiElementAt(scene(), screen), nullptr) << "the interface covers the cube";
-        const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
-        input().fingerDown(0, window);
-        runFrames(1);
-        input().fingerUp(0, window);
-        runFrames(1);
-    }
+    void tapCube(const game::EnemyController& cube) { tapWorld(cube.transform().position() + engine::Vec3{0, 0.5f, 0}); }
     game::Gf& gf() { return *game::Gf::master; }
     int32_t bombsStored() { return storedInt(keys::kStatisticsBombActiveTimes); }
 };

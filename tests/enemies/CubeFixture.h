@@ -54,17 +54,7 @@ protected:
     }
 
     // Taps the screen where the cube's body is, as a finger would: down one frame, up the next.
-    void tapCube(const game::EnemyController& cube) {
-        engine::Vec2 screen;
-        const engine::Vec3 body = cube.transform().position() + engine::Vec3{0, 0.5f, 0};
-        ASSERT_TRUE(input().worldToScreen(scene(), body, screen)) << "the cube is off screen";
-        ASSERT_EQ(input().uiElementAt(scene(), screen), nullptr) << "the interface covers the cube";
-        const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
-        input().fingerDown(0, window);
-        runFrames(1);
-        input().fingerUp(0, window);
-        runFrames(1);
-    }
+    void tapCube(const game::EnemyController& cube) { tapWorld(cube.transform().position() + engine::Vec3{0, 0.5f, 0}); }
 
     // Walks the cube's agent onto the ball, so that the physics reports the touch.
     void putOnPlayer(game::EnemyController& cube) {

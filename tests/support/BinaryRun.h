@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -53,6 +54,13 @@ inline double summaryNumber(const std::string& line, const std::string& key) {
     if (m[1] == "true") return 1;
     if (m[1] == "false") return 0;
     return std::stod(m[1]);
+}
+
+// A whole-number field of the summary, or -1 when the line has none.
+inline int64_t summaryInt(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) return -1;
+    return std::stoll(m[1]);
 }
 
 // The summary without its wall-clock field, for comparing two runs of the same seed.

@@ -1,5 +1,7 @@
 #include "support/GameFixture.h"
 
+#include "platform/input/Input.h"
+
 #include "core/PrefKeys.h"
 #include "platform/log/Log.h"
 
@@ -56,6 +58,17 @@ int GameFixture::countRoots(std::string_view name) const {
         for (const engine::GameObject* o : s->roots())
             if (!o->isDestroyed() && o->name() == name) ++n;
     return n;
+}
+
+void GameFixture::tapWorld(engine::Vec3 world) {
+    engine::Vec2 screen;
+    ASSERT_TRUE(input().worldToScreen(scene(), world, screen)) << "the point is off screen";
+    ASSERT_EQ(input().uiElementAt(scene(), screen), nullptr) << "the interface covers the point";
+    const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
+    input().fingerDown(0, window);
+    runFrames(1);
+    input().fingerUp(0, window);
+    runFrames(1);
 }
 
 }  // namespace testsupport

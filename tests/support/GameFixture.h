@@ -42,6 +42,9 @@ protected:
     void runFrames(int count);
     // Frames of kFrameSeconds until this much more real time has passed.
     void runSeconds(double seconds);
+    // A finger down and up where this world point is drawn, one frame each; a test failure when the
+    // point is off the screen or the interface covers it.
+    void tapWorld(engine::Vec3 world);
 
     // The object at a path from the scene root, or nullptr with a test failure.
     engine::GameObject* object(std::string_view path);
