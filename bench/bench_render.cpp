@@ -11,12 +11,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <stdlib.h>
 
 #include "app/GameSystems.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
+#include "core/PrefKeys.h"
+#include "flow/DeathController.h"
 #include "enemies/SpownController.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
@@ -51,7 +54,9 @@ struct Screen {
             return;
         }
         ui.init(false, benchAssetsDir());
-        renderer.setOverlay([this](engine::Scene& scene, engine::Vec2 size) {
+        // TA_BENCH_NO_UI=1 leaves the overlay out, to tell its cost from the scene's.
+        const char* noUi = std::getenv("TA_BENCH_NO_UI");
+        if (!noUi || !*noUi) renderer.setOverlay([this](engine::Scene& scene, engine::Vec2 size) {
             ui.draw(scene, size);
             return ui.drawCalls();
         });
@@ -61,6 +66,10 @@ struct Screen {
         systems.attach(*engine);
         engine->addSystem(&renderer);
         renderer.setFramebufferSize({1280, 720});
+        // A returning player (settings seen, tutorial done), as a frame in play is what is timed:
+        // on a first start the settings canvas covers the whole arena.
+        for (std::string_view key : {game::prefkeys::kIsOnStartQualityIntData, game::prefkeys::kTutorialIsEnabled})
+            engine->prefs().setInt(key, 0);
         if (!engine->loadSceneNow(0, error)) engine.reset();
     }
     ~Screen() {
@@ -86,6 +95,8 @@ struct Screen {
     }
     // `cubes` cubes on rings round the player, spawning stopped so the count holds, bloom as asked.
     void populate(int cubes, bool bloom) {
+        frame();
+        if (game::Gf::master->deathController) game::Gf::master->deathController->Play();  // the start control
         frame();
         if (game::Gf2::master && game::Gf2::master->spownController) game::Gf2::master->spownController->isActive = false;
         game::Gf& gf = *game::Gf::master;

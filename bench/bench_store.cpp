@@ -67,7 +67,7 @@ void BM_SetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_SetInt);
 
-// One write with the writer asleep, as in a frame that saves one setting: includes waking it.
+// One write with the writer idle between its polls, as in a frame that saves one setting.
 void BM_SetIntWriterIdle(benchmark::State& state) {
     engine::log::setConsoleEnabled(false);
     BenchDir dir;

@@ -277,7 +277,8 @@ struct GlRenderer::Impl {
     void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true);
     void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
-    void bloomPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom);
+    void glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom);
+    void compositeGlow(const BloomVolume& bloom);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -666,9 +667,11 @@ void GlRenderer::Impl::fullscreen(const Target& into) {
     ++sceneDrawCalls;
 }
 
-// The glow of meshes and glowing sprites drawn again at quarter size, blurred both ways there with
-// widely spread taps (a soft halo of about 20 pixels for few reads), then laid over the picture.
-void GlRenderer::Impl::bloomPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom) {
+// The glow of meshes and glowing sprites drawn at quarter size, blurred both ways there with widely
+// spread taps (a soft halo of about 20 pixels for few reads). It runs before the window's pass, so the
+// window is drawn in one go: a software rasteriser stores and reloads the whole window (colour and
+// depth) each time drawing leaves it for another target and comes back.
+void GlRenderer::Impl::glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom) {
     glBindFramebuffer(GL_FRAMEBUFFER, glowFbo);
     glViewport(0, 0, quarterA.w, quarterA.h);
     const float black[] = {0, 0, 0, 1};
@@ -676,8 +679,8 @@ void GlRenderer::Impl::bloomPasses(const Mat4& vp, const Light* light, const Blo
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    drawMeshes(vp, light, std::clamp(bloom.threshold, 0.0f, 1.0f), false);
-    drawSprites(vp, false);
+    drawMeshes(vp, light, std::clamp(bloom.threshold, 0.0f, 1.0f));
+    drawSprites(vp);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -692,11 +695,16 @@ void GlRenderer::Impl::bloomPasses(const Mat4& vp, const Light* light, const Blo
     glUniform2f(blurStep, 0, kSpread / static_cast<float>(quarterA.h));
     glBindTexture(GL_TEXTURE_2D, quarterB.texture);
     fullscreen(quarterA);
+}
 
+// The blurred glow laid over the finished picture of the window.
+void GlRenderer::Impl::compositeGlow(const BloomVolume& bloom) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glActiveTexture(GL_TEXTURE0);
     // Screen blending (glow + picture x (1 - glow)) gives strong glows a soft shoulder instead of a
     // hard clip, without reading the picture back.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, targetW, targetH);
     glUseProgram(composite);
     glUniform1i(compBloom, 0);
     glUniform1f(compIntensity, std::clamp(bloom.intensity, 0.0f, 4.0f));
@@ -722,7 +730,20 @@ void GlRenderer::render(Scene& scene) {
     const Camera* camera = mainCamera(scene);
     bool useBloom = bloom && camera && m.ensureTargets(w, h);
 
-    // --- the 3D pass, into the window; with bloom, the glow follows at quarter size ---
+    // --- with bloom, the glow at quarter size first; then the 3D pass, into the window ---
+    Mat4 vp{};
+    if (camera) {
+        vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
+        m.buildSprites(*camera, scene.engine().clock().gameTime);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    if (useBloom) m.glowPasses(vp, light, *bloom);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -733,17 +754,13 @@ void GlRenderer::render(Scene& scene) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
-        Mat4 vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold);
-        m.buildSprites(*camera, scene.engine().clock().gameTime);
-        m.drawSprites(vp);
+        // The glow pass has uploaded this frame's instances and sprites already.
+        m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold, !useBloom);
+        m.drawSprites(vp, !useBloom);
         if (useBloom) {
-            m.bloomPasses(vp, light, *bloom);
+            m.compositeGlow(*bloom);
             m.bloomUsed = true;
         }
     }

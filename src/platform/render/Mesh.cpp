@@ -81,9 +81,13 @@ constexpr float kInner = 0.5f - kRadius;
 
 MeshData roundedCube() {
     // Grid lines spaced by equal angles over each rounded band, so edges stay smooth with few vertices.
+    // A cube is seldom more than 150 pixels across on screen, its 0.1 m edge band under 15 pixels:
+    // one step per face (two round the edge) strays from the arc by 8 % of the radius, about a pixel,
+    // and interpolated normals shade it as round as more. Cubes are the bulk of a crowded frame's
+    // triangles, which a software rasteriser sets up on the game thread (108 each, was 588).
     std::vector<float> coords;
-    for (float deg : {45.0f, 30.0f, 15.0f, 0.0f}) coords.push_back(-kInner - kRadius * std::tan(deg * kPi / 180));
-    for (float deg : {0.0f, 15.0f, 30.0f, 45.0f}) coords.push_back(kInner + kRadius * std::tan(deg * kPi / 180));
+    for (float deg : {45.0f, 0.0f}) coords.push_back(-kInner - kRadius * std::tan(deg * kPi / 180));
+    for (float deg : {0.0f, 45.0f}) coords.push_back(kInner + kRadius * std::tan(deg * kPi / 180));
     Builder b;
     auto round = [](Vec3 p, Vec3& pos, Vec3& nor) {
         Vec3 inner{std::clamp(p.x, -kInner, kInner), std::clamp(p.y, -kInner, kInner), std::clamp(p.z, -kInner, kInner)};

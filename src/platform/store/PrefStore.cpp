@@ -35,9 +35,13 @@ constexpr auto kRetryDelay = std::chrono::milliseconds(1000);
 // does not pay for waking a sleeping thread (a system call, several us). It bounds commit latency:
 // keep it <= 20 so a write is on disk well within the 100 ms a kill may follow it.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
-// [s] how long after the last write the writer keeps polling before it sleeps until a write wakes it;
-// > 0. Longer costs an idle wake-up every kPollInterval; shorter makes more writes pay the wake.
+// [s] how long after the last write the writer keeps polling every kPollInterval before it slows to
+// kIdlePollInterval; > 0. Longer costs more idle wake-ups; shorter makes a write after a pause wait longer.
 constexpr auto kLinger = std::chrono::seconds(30);
+// [ms] the writer's poll once writing has paused for kLinger. A write never wakes the writer (that is a
+// system call on the game thread), so this bounds the commit latency after a pause: with a commit's
+// few milliseconds it must stay well below the 100 ms a kill may follow a write; 20 to 60.
+constexpr auto kIdlePollInterval = std::chrono::milliseconds(40);
 // [writes] queue capacity reserved up front, so a statistics save never reallocates under the lock.
 constexpr size_t kQueueReserve = 256;
 // [pages of 4 KiB] write-ahead log size at which the writer folds the log back into the main file
@@ -313,12 +317,11 @@ struct PrefStore::Impl {
 
     // Shared, under the mutex: the queue and the sequence numbers drain() waits on.
     std::mutex mutex;
-    std::condition_variable workReady;  // the writer sleeps on it once it stops polling
+    std::condition_variable workReady;  // drain() and closing wake the writer early through it
     std::condition_variable settled;    // drain() waits on it
     std::vector<Write> queue;
     uint64_t queued = 0;       // writes handed to the queue so far
     uint64_t settledUpTo = 0;  // writes committed or failed so far
-    bool writerAsleep = false; // only then does a write have to wake it
     bool stopping = false;
     std::thread writer;
 
@@ -441,12 +444,8 @@ void PrefStore::Impl::waitForWork(std::unique_lock<std::mutex>& lock, Clock::tim
     if (ready()) return;
     if (!unsaved.empty()) {
         workReady.wait_for(lock, kRetryDelay, ready);  // timing out means: retry the failed writes
-    } else if (Clock::now() - lastWrite < kLinger) {
-        workReady.wait_for(lock, kPollInterval, ready);
     } else {
-        writerAsleep = true;
-        workReady.wait(lock, ready);
-        writerAsleep = false;
+        workReady.wait_for(lock, Clock::now() - lastWrite < kLinger ? kPollInterval : kIdlePollInterval, ready);
     }
 }
 
@@ -555,15 +554,10 @@ void PrefStore::Impl::set(std::string_view key, V&& value) {
 
     // Built outside the lock (a text value allocates); inside, a move into a vector that has room.
     Write entry{&it->first, Value(std::in_place_type<T>, std::forward<V>(value))};
-    bool wakeWriter = false;
-    {
-        std::lock_guard lock(mutex);
-        queue.push_back(std::move(entry));
-        ++queued;
-        // Cleared here so the rest of a burst does not signal again before the writer runs.
-        wakeWriter = std::exchange(writerAsleep, false);
-    }
-    if (wakeWriter) workReady.notify_one();
+    // No wake-up: the writer finds the write on its next poll, so the game thread makes no system call.
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(entry));
+    ++queued;
 }
 
 PrefStore::PrefStore(const std::string& dataDir) : impl_(std::make_unique<Impl>()) { impl_->open(dataDir); }

@@ -55,10 +55,17 @@ ImU32 packColor(Color c) {
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
+// In one read of the file's size: the Japanese face is several megabytes, and a character at a time
+// through stream iterators took tens of milliseconds before the first frame.
 std::vector<unsigned char> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
+    return data;
 }
 
 // Where an element lands: a scale about a point and then the flip into the draw list's top-left space.
