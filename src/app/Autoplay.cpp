@@ -29,18 +29,6 @@ constexpr float kPadHoldShare = 0.5f;        // health share from which the ball
 constexpr int32_t kPadHoldCubes = 1;         // near cubes the ball holds a pad against
 constexpr float kScreenMargin = 8.0f;       // [px] aim points nearer the edge than this are left alone
 
-// The active, pressable button bound to this operation of the death controller, if the scene has one.
-engine::Button* controlFor(engine::Scene& scene, std::string_view op) {
-    for (const auto& o : scene.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        auto* b = o->getComponent<engine::Button>();
-        if (!b || !b->enabled() || !b->interactable) continue;
-        for (const engine::Binding& binding : b->onClick)
-            if (binding.operation == op && dynamic_cast<game::DeathController*>(binding.target.get())) return b;
-    }
-    return nullptr;
-}
-
 bool isLiveCube(const engine::GameObject& o) {
     if (o.isDestroyed() || !o.activeInHierarchy() || !o.compareTag("Enemy")) return false;
     const auto* cube = o.getComponent<game::EnemyController>();
@@ -51,6 +39,26 @@ bool isLiveCube(const engine::GameObject& o) {
 
 Autoplay::Autoplay(engine::InputSystem& input, uint64_t seed)
     : input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
+
+engine::Button* Autoplay::boundControl(engine::Scene& scene, std::string_view op, bool (*targetIs)(const engine::Object*)) {
+    const double now = engine::Engine::current()->clock().realTime;
+    if (&scene != buttonsScene_ || scene.objectCount() != buttonsObjectCount_ || now - buttonsAt_ >= kButtonsRescan) {
+        buttons_.clear();
+        for (const auto& o : scene.objects())
+            if (auto* b = o->getComponent<engine::Button>()) buttons_.emplace_back(b);
+        buttonsScene_ = &scene;
+        buttonsObjectCount_ = scene.objectCount();
+        buttonsAt_ = now;
+    }
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        engine::Button* b = ref.get();
+        if (!b || b->gameObject().isDestroyed() || !b->gameObject().activeInHierarchy()) continue;
+        if (!b->enabled() || !b->interactable) continue;
+        for (const engine::Binding& binding : b->onClick)
+            if (binding.operation == op && targetIs(binding.target.get())) return b;
+    }
+    return nullptr;
+}
 
 engine::Vec2 Autoplay::toWindow(engine::Vec2 screenPoint) const {
     return {screenPoint.x, input_.screenSize().y - screenPoint.y};
@@ -98,7 +106,7 @@ void Autoplay::lateFrame(engine::Scene& scene) {
     if (menus(scene, now)) return;
 
     // After a death: the restart control, once it shows. Before a run: the start control.
-    engine::Button* restart = controlFor(scene, "Restart");
+    engine::Button* restart = control<game::DeathController>(scene, "Restart");
     if (ready(restart, restartSeen_, restartSeenAt_, now)) {
         setStick({});
         if (press(scene, *restart)) {
@@ -107,7 +115,7 @@ void Autoplay::lateFrame(engine::Scene& scene) {
         }
         return;
     }
-    engine::Button* start = restart ? nullptr : controlFor(scene, "Play");
+    engine::Button* start = restart ? nullptr : control<game::DeathController>(scene, "Play");
     if (ready(start, startSeen_, startSeenAt_, now) && shopBetweenRuns(scene, now)) return;
     if (ready(start, startSeen_, startSeenAt_, now)) {
         setStick({});
@@ -155,23 +163,30 @@ void Autoplay::tapCubes(engine::Scene& scene, engine::GameObject& player, double
     if (now < nextTapAt_) return;
     const engine::Vec2 screen = input_.screenSize();
     const engine::Vec3 p = player.transform().position();
-    // The nearest cube on the screen: it is the one about to attack.
-    float best = std::numeric_limits<float>::max();
-    engine::Vec2 aim;
+    // The nearest cube on the screen that the interface does not cover: it is the one about to attack.
+    // The interface is asked only about the nearest candidates, as it is the dear part.
+    const engine::Camera* camera = engine::mainCamera(scene);
+    if (!camera) return;
+    candidates_.clear();
     for (const auto& o : scene.objects()) {
         if (!isLiveCube(*o)) continue;
         // A cube behind its own ring takes no taps until the torus breaks the ring.
         if (o->getComponent<game::EnemyController>()->isActiveTorus) continue;
         const engine::Vec3 c = o->transform().position();
-        const float d = engine::Vec3::distance(c, p);
-        if (d >= best) continue;
         engine::Vec2 s;
-        if (!input_.worldToScreen(scene, c + engine::Vec3{0, kCubeAimHeight, 0}, s)) continue;
+        if (!engine::worldToScreenPoint(*camera, c + engine::Vec3{0, kCubeAimHeight, 0}, screen, s)) continue;
         if (s.x < kScreenMargin || s.y < kScreenMargin || s.x > screen.x - kScreenMargin || s.y > screen.y - kScreenMargin)
             continue;
-        if (input_.uiElementAt(scene, s)) continue;  // under a button or the joystick: the tap would not reach it
-        best = d;
-        aim = s;
+        candidates_.push_back({engine::Vec3::distance(c, p), s});
+    }
+    std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    float best = std::numeric_limits<float>::max();
+    engine::Vec2 aim;
+    for (const Candidate& c : candidates_) {
+        if (input_.uiElementAt(scene, c.screen)) continue;  // under a button or the joystick: the tap would not reach it
+        best = c.distance;
+        aim = c.screen;
+        break;
     }
     if (aimPickup(scene, player, aim)) best = 0;  // a pickup lies still: one tap collects it
     if (best == std::numeric_limits<float>::max()) return;
@@ -262,6 +277,8 @@ bool Autoplay::watchAds(engine::Scene& scene, double now) {
 }
 
 void Autoplay::sceneUnloading(engine::Scene&) {
+    buttons_.clear();
+    buttonsScene_ = nullptr;
     freeCoinsTries_ = 0;
     setStick({});
     startSeen_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/math/Math.h"
@@ -16,6 +17,7 @@
 
 namespace engine {
 class Button;
+class Object;
 class GameObject;
 class InputSystem;
 }  // namespace engine
@@ -65,6 +67,14 @@ private:
     void setStick(engine::Vec2 stick);
     engine::Vec2 toWindow(engine::Vec2 screenPoint) const;
 
+    // The active, pressable button bound to this operation of a T, if the scene shows one; the first in
+    // scene order, as a finger would find it.
+    template <class T>
+    engine::Button* control(engine::Scene& scene, std::string_view op) {
+        return boundControl(scene, op, [](const engine::Object* target) { return dynamic_cast<const T*>(target) != nullptr; });
+    }
+    engine::Button* boundControl(engine::Scene& scene, std::string_view op, bool (*targetIs)(const engine::Object*));
+
     // Spending and collecting (AutoplayEconomy.cpp).
     // The active, pressable button bound to this operation of the player's stats, if any.
     engine::Button* statsControl(engine::Scene& scene, std::string_view op);
@@ -108,6 +118,18 @@ private:
     int64_t taps_ = 0;
     int64_t startPresses_ = 0;
     int64_t restartPresses_ = 0;
+    // Every button of the scene in scene order, gathered again when objects come or go and every
+    // kButtonsRescan seconds: looking through all objects for them each frame cost more than the game.
+    static constexpr double kButtonsRescan = 0.5;  // [s] of real time
+    std::vector<engine::Ref<engine::Button>> buttons_;
+    struct Candidate {
+        float distance;
+        engine::Vec2 screen;
+    };
+    std::vector<Candidate> candidates_;  // tapCubes' cubes on the screen, kept to reuse the storage
+    const engine::Scene* buttonsScene_ = nullptr;
+    size_t buttonsObjectCount_ = 0;
+    double buttonsAt_ = -1;
     double nextShopPressAt_ = 0;
     double nextSpendAt_ = 0;
     engine::Ref<engine::Button> adCloseSeen_;

@@ -51,14 +51,7 @@ bool isLiveCube(const engine::GameObject& o, const game::EnemyController** cubeO
 }  // namespace
 
 engine::Button* Autoplay::statsControl(engine::Scene& scene, std::string_view op) {
-    for (const auto& o : scene.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        auto* b = o->getComponent<engine::Button>();
-        if (!b || !b->enabled() || !b->interactable) continue;
-        for (const engine::Binding& binding : b->onClick)
-            if (binding.operation == op && dynamic_cast<game::PlayerStats*>(binding.target.get())) return b;
-    }
-    return nullptr;
+    return control<game::PlayerStats>(scene, op);
 }
 
 bool Autoplay::shopBetweenRuns(engine::Scene& scene, double now) {

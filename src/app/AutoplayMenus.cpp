@@ -23,17 +23,6 @@ constexpr double kTutorialTapEvery = 0.4;  // [s] between two taps at the tutori
 constexpr float kDragPixels = 60.0f;       // [px] the tutorial's drag moves the finger
 constexpr float kAimHeight = 0.5f;         // [m] the middle of a cube or kit above its feet
 
-// The active, pressable button bound to this operation of the pause controller.
-engine::Button* pauseControl(engine::Scene& scene, std::string_view op) {
-    for (const auto& o : scene.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        auto* b = o->getComponent<engine::Button>();
-        if (!b || !b->enabled() || !b->interactable) continue;
-        for (const engine::Binding& binding : b->onClick)
-            if (binding.operation == op && dynamic_cast<game::PauseController*>(binding.target.get())) return b;
-    }
-    return nullptr;
-}
 
 game::TutorialController* tutorial() {
     return game::Gf::master ? game::Gf::master->tutorialController.get() : nullptr;
@@ -63,7 +52,7 @@ bool Autoplay::tapAt(engine::Scene& scene, engine::Vec3 world) {
 
 bool Autoplay::menus(engine::Scene& scene, double now) {
     // The settings canvas of the very first start: confirmed as it comes (the quality stays as shown).
-    engine::Button* confirm = pauseControl(scene, "OnConfirmPress");
+    engine::Button* confirm = control<game::PauseController>(scene, "OnConfirmPress");
     if (confirm) {
         setStick({});
         if (ready(confirm, settingsSeen_, settingsSeenAt_, now) && press(scene, *confirm)) settingsSeen_ = nullptr;
@@ -72,7 +61,7 @@ bool Autoplay::menus(engine::Scene& scene, double now) {
     settingsSeen_ = nullptr;
 
     // A pause menu (a stray tap on the pause control does it): back to the run.
-    if (engine::Button* resume = pauseControl(scene, "Resume")) {
+    if (engine::Button* resume = control<game::PauseController>(scene, "Resume")) {
         setStick({});
         if (ready(resume, resumeSeen_, resumeSeenAt_, now) && press(scene, *resume)) resumeSeen_ = nullptr;
         return true;
