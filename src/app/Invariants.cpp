@@ -1,5 +1,7 @@
 #include "app/Invariants.h"
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 #include <cmath>
@@ -68,6 +70,8 @@ void InvariantChecker::checkFrame(int64_t frame) {
     if (scene != scene_) {
         scene_ = scene;
         framesInScene_ = 0;
+        showCubes_.clear();
+        showCubesGone_ = 0;
     }
     ++framesInScene_;
 
@@ -86,10 +90,27 @@ void InvariantChecker::checkFrame(int64_t frame) {
     for (const auto& object : scene->objects()) {
         if (object->isDestroyed()) continue;
         const auto* damage = object->getComponent<game::EnemyDamage>();
-        if (const auto* cube = object->getComponent<game::EnemyController>())
-            alive += cube->isCountedIn() && !(damage && damage->isDead);
+        if (auto* cube = object->getComponent<game::EnemyController>()) {
+            const bool counted = cube->isCountedIn() && !(damage && damage->isDead);
+            alive += counted;
+            if (counted && cube->isDark_500_Show &&
+                std::none_of(showCubes_.begin(), showCubes_.end(), [cube](const auto& r) { return r.get() == cube; }))
+                showCubes_.emplace_back(cube);
+        }
         if (damage) attacking += damage->isAttacking;
     }
+    // A tracked dark-500 cube that is gone without its death branch left its count behind.
+    for (size_t i = 0; i < showCubes_.size();) {
+        const game::EnemyController* cube = showCubes_[i].get();
+        const auto* damage = cube ? cube->getComponent<game::EnemyDamage>() : nullptr;
+        if (cube && !(damage && damage->isDead)) {
+            ++i;
+            continue;
+        }
+        if (!cube) ++showCubesGone_;
+        showCubes_.erase(showCubes_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    alive += showCubesGone_;
     if (alive != gf->CurrentActiveEnemies)
         fail(frame, "CurrentActiveEnemies is " + std::to_string(gf->CurrentActiveEnemies) + " but " +
                         std::to_string(alive) + " cubes are alive");

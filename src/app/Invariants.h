@@ -7,9 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/scene/Ref.h"
 
 namespace engine {
 class Engine;
+}
+namespace game {
+class EnemyController;
 }
 
 namespace app {
@@ -35,6 +41,10 @@ private:
     int64_t breaks_ = 0;
     const void* scene_ = nullptr;  // the scene of the last check: counters are recounted per scene
     int64_t framesInScene_ = 0;
+    // The dark-500 cube leaves by itself after its show starts, without being counted out (by rule):
+    // each one that went that way stays in CurrentActiveEnemies for the rest of the scene.
+    std::vector<engine::Ref<game::EnemyController>> showCubes_;
+    int32_t showCubesGone_ = 0;
 };
 
 }  // namespace app

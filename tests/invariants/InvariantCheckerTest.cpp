@@ -41,6 +41,29 @@ TEST_F(InvariantCheckerTest, HonestPlayBreaksNothing) {
     EXPECT_EQ(checker_.breaks(), 0);
 }
 
+// The third arena's dark-500 cube leaves two seconds after its third tap without being counted out,
+// as the rules have it; that is not drift.
+TEST_F(InvariantCheckerTest, TheDarkCubeLeavingAfterItsShowIsNoBreak) {
+    engine::log::setConsoleLevel(engine::log::Level::Error);
+    ASSERT_TRUE(loadScene(2));
+    frame();
+    game::EnemyController* show = nullptr;
+    for (const auto& o : scene().objects())
+        if (auto* cube = o->getComponent<game::EnemyController>(); cube && cube->isDark_500_Show) show = cube;
+    ASSERT_TRUE(show) << "the third arena places the dark-500 cube";
+    if (engine::GameObject* start = scene().find("Hud/Start")) start->setActive(false);
+    engine::Ref<game::EnemyController> held = show;
+    const int32_t before = Gf::master->CurrentActiveEnemies;
+    for (int tap = 0; tap < 3 && held; ++tap) {
+        tapWorld(held->transform().position() + engine::Vec3{0, 0.5f, 0});
+        checker_.checkFrame(frame_++);
+    }
+    for (int i = 0; i < 60 * 3; ++i) frame();
+    EXPECT_FALSE(held) << "the cube left after its show started";
+    EXPECT_GE(Gf::master->CurrentActiveEnemies, before) << "its count stays";
+    EXPECT_EQ(checker_.breaks(), 0);
+}
+
 struct Drift {
     const char* name;
     std::function<void()> make;
