@@ -4,6 +4,7 @@
 // to it, and every write the child acknowledged at least 100 ms before the kill must be there.
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
+#include "store/KillChild.h"
 #include "store/StoreTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,10 @@ namespace {
 
 using engine::PrefStore;
 using engine::log::Level;
+using store_test::kDurableAfter;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kDurableAfter = 100ms;  // an acknowledged write this old at the kill must be on disk
 constexpr int kShards = 10;            // the kills are split so CTest can run the shards side by side
 constexpr int kKillsPerShard = 50;     // 500 kills in all
 // Write i goes to key i % kKeys with value i, so a stored value names its key and its place in the
@@ -82,31 +83,15 @@ struct Ack {
 
 int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The child: bursts of one write per key, an acknowledgement after each burst, and now and then a
 // short pause so the kill finds the writer in every phase (committing, polling, lingering).
-[[noreturn]] void runChild(const std::string& dir, int ackFd, unsigned seed) {
+void writeBursts(PrefStore& s, int ackFd, unsigned seed) {
     std::mt19937 rng(seed);
-    {
-        PrefStore s(dir);
-        for (uint32_t i = 1;;) {
-            for (int n = 0; n < kKeys; ++n, ++i) store(s, static_cast<int>(i % kKeys), i);
-            const Ack ack{i - 1, nowNs()};
-            if (!writeAll(ackFd, &ack, sizeof ack)) break;
-            if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-        }
-        for (;;) pause();  // the store stays open and undrained: only the kill ends this
+    for (uint32_t i = 1;;) {
+        for (int n = 0; n < kKeys; ++n, ++i) store(s, static_cast<int>(i % kKeys), i);
+        const Ack ack{i - 1, nowNs()};
+        if (!store_test::writeAll(ackFd, &ack, sizeof ack)) return;
+        if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     }
 }
 
@@ -137,26 +122,20 @@ TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknow
     uint64_t writesAcknowledged = 0;
     for (int round = 0; round < kKillsPerShard; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         const unsigned childSeed = static_cast<unsigned>(rng());
         const auto delay = std::chrono::milliseconds(round % 3 == 0 ? early(rng) : late(rng));
         const Clock::time_point killAt = Clock::now() + delay;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            runChild(dir_.path(), fds[1], childSeed);
-        }
-        close(fds[1]);
-        ASSERT_GT(pid, 0);
+        store_test::Child child =
+            store_test::spawn(dir_.path(), [childSeed](PrefStore& s, int ackFd) { writeBursts(s, ackFd, childSeed); });
+        ASSERT_GT(child.pid, 0);
 
         std::vector<Ack> acks;
         std::array<char, 1 << 15> buffer;
         size_t carried = 0;
         const auto readAcks = [&](int timeoutMs) {
-            pollfd pfd{fds[0], POLLIN, 0};
+            pollfd pfd{child.ackFd, POLLIN, 0};
             if (poll(&pfd, 1, timeoutMs) <= 0) return false;
-            const ssize_t n = read(fds[0], buffer.data() + carried, buffer.size() - carried);
+            const ssize_t n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried);
             if (n <= 0) return false;
             carried += static_cast<size_t>(n);
             size_t used = 0;
@@ -175,14 +154,10 @@ TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknow
         }
         // Taken before the signal goes out, so the cutoff is, if anything, early: it errs safe.
         const int64_t killNs = nowNs();
-        kill(pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own";
+        ASSERT_TRUE(store_test::killAndReap(child)) << "the child ended on its own";
         while (readAcks(0)) {
         }
-        close(fds[0]);
+        close(child.ackFd);
 
         const int64_t cutoff = killNs - std::chrono::duration_cast<std::chrono::nanoseconds>(kDurableAfter).count();
         uint32_t durable = 0;  // every write up to this one is owed
