@@ -54,6 +54,8 @@ struct Screen {
             return;
         }
         ui.init(false, benchAssetsDir());
+        // TA_BENCH_GLOW_FIRST=1 draws the bloom's passes before the scene, as on GL ES, to compare orders.
+        if (const char* first = std::getenv("TA_BENCH_GLOW_FIRST"); first && *first) renderer.setGlowBeforeScene(true);
         // TA_BENCH_NO_UI=1 leaves the overlay out, to tell its cost from the scene's.
         const char* noUi = std::getenv("TA_BENCH_NO_UI");
         if (!noUi || !*noUi) renderer.setOverlay([this](engine::Scene& scene, engine::Vec2 size) {
@@ -135,14 +137,21 @@ void BM_RestartToFirstFrame(benchmark::State& state) {
     Screen screen;
     if (!screen.ok()) return state.SkipWithError(("no window: " + screen.error).c_str());
     screen.populate(12, true);
+    double oldFrame = 0, newFrame = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         screen.engine->requestSceneLoad(0);
         screen.frame();
+        auto mid = std::chrono::steady_clock::now();
         screen.frame();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        auto end = std::chrono::steady_clock::now();
+        oldFrame += std::chrono::duration<double>(mid - start).count();
+        newFrame += std::chrono::duration<double>(end - mid).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (!screen.engine->scene()) return state.SkipWithError("reload failed");
     }
+    state.counters["old_frame_and_load_ms"] = oldFrame * 1000 / static_cast<double>(state.iterations());
+    state.counters["new_frame_ms"] = newFrame * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RestartToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

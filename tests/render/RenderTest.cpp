@@ -207,6 +207,14 @@ TEST_P(RenderScene, BloomExistsExactlyWhileTheBloomObjectIsActive) {
     long bloomed = halo();
     EXPECT_GT(bloomed, plain * 13 / 10) << "green light bleeds past the cube's edge";
     EXPECT_GT(at(centre).g, 230) << "the cube itself still shows";
+    // The bloom's passes go before the scene on GL ES and after it on desktop GL: the same picture.
+    EXPECT_EQ(renderer_.glowBeforeScene(), GetParam());
+    const std::vector<uint8_t> ordered = pixels_;
+    renderer_.setGlowBeforeScene(!GetParam());
+    frame();
+    capture();
+    EXPECT_TRUE(pixels_ == ordered) << "the order of the passes changed the picture";
+    renderer_.setGlowBeforeScene(GetParam());
 
     scene().findByName("Bloom")->getComponent<engine::BloomVolume>()->setEnabled(false);
     frame();

@@ -218,6 +218,7 @@ struct Target {
 struct GlRenderer::Impl {
     bool gles = false;
     bool ready = false;
+    bool glowFirst = false;  // see setGlowBeforeScene()
     Vec2 framebuffer{1280, 720};
     Overlay overlay;
 
@@ -225,6 +226,9 @@ struct GlRenderer::Impl {
         GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
         GLsizei indexCount = 0;
         GLsizeiptr instanceBytes = 0;
+        // The bloom's quarter-size pass draws the same instances with fewer triangles (0: no coarser shape).
+        GLuint coarseVao = 0, coarseVbo = 0, coarseIbo = 0;
+        GLsizei coarseIndexCount = 0;
     };
     std::array<GpuMesh, kMeshCount> meshes{};
     std::array<std::vector<float>, kMeshCount> instanceData;
@@ -273,11 +277,12 @@ struct GlRenderer::Impl {
     void gather(Scene& scene, const Light*& light, const BloomVolume*& bloom);
     void buildSprites(const Camera& camera, double gameTime);
     void addQuad(Vec3 centre, Vec3 right, Vec3 up, float u0, float v0, float u1, float v1, float kind, Color c);
-    // Uploads the instances once a frame (upload); the glow pass draws the same data again.
-    void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true);
+    // Uploads the instances once a frame (upload); the glow pass draws the same data again, coarse.
+    void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true, bool coarse = false);
     void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
-    void glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom);
+    // upload: this frame's instances and sprites go to GL here (not yet uploaded by the window's pass).
+    void glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom, bool upload);
     void compositeGlow(const BloomVolume& bloom);
 };
 
@@ -287,6 +292,8 @@ GlRenderer::~GlRenderer() = default;  // the context may already be gone: GL obj
 bool GlRenderer::ready() const { return impl_->ready; }
 void GlRenderer::setFramebufferSize(Vec2 pixels) { impl_->framebuffer = pixels; }
 void GlRenderer::setOverlay(Overlay overlay) { impl_->overlay = std::move(overlay); }
+void GlRenderer::setGlowBeforeScene(bool first) { impl_->glowFirst = first; }
+bool GlRenderer::glowBeforeScene() const { return impl_->glowFirst; }
 int GlRenderer::drawCalls() const { return impl_->drawCalls; }
 int GlRenderer::sceneDrawCalls() const { return impl_->sceneDrawCalls; }
 int GlRenderer::instancesDrawn() const { return impl_->instances; }
@@ -298,6 +305,7 @@ bool GlRenderer::init(bool gles, ProcLoader loader, std::string& error) {
     shutdown();
     Impl& m = *impl_;
     m.gles = gles;
+    m.glowFirst = gles;
     std::string missing;
     if (!loader || !loadFunctions(loader, missing)) {
         error = "GL function " + (missing.empty() ? std::string("loader") : missing) + " is missing";
@@ -322,9 +330,10 @@ void GlRenderer::shutdown() {
     Impl& m = *impl_;
     if (!m.ready && !m.lit) return;
     for (auto& g : m.meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        GLuint buffers[] = {g.vbo, g.ibo, g.instances};
-        glDeleteBuffers(3, buffers);
+        GLuint arrays[] = {g.vao, g.coarseVao};
+        glDeleteVertexArrays(2, arrays);
+        GLuint buffers[] = {g.vbo, g.ibo, g.instances, g.coarseVbo, g.coarseIbo};
+        glDeleteBuffers(5, buffers);
         g = {};
     }
     glDeleteVertexArrays(1, &m.spriteVao);
@@ -361,13 +370,12 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
 }
 
 bool GlRenderer::Impl::makeMeshes() {
-    for (int i = 0; i < kMeshCount; ++i) {
-        MeshData data = buildPrimitive(static_cast<PrimitiveMesh>(i));
-        GpuMesh& g = meshes[static_cast<size_t>(i)];
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    // Vertices and indices of one shape into a VAO that also reads the mesh's per-instance buffer.
+    auto shape = [](const MeshData& data, GLuint instances, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& indexCount) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
                      GL_STATIC_DRAW);
         constexpr GLsizei stride = kMeshVertexFloats * sizeof(float);
@@ -375,13 +383,12 @@ bool GlRenderer::Impl::makeMeshes() {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glGenBuffers(1, &g.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
-        g.indexCount = static_cast<GLsizei>(data.indices.size());
-        glGenBuffers(1, &g.instances);
-        glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+        indexCount = static_cast<GLsizei>(data.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
         constexpr GLsizei istride = kInstanceFloats * sizeof(float);
         const int sizes[] = {3, 3, 4, 4, 4};
         size_t offset = 0;
@@ -391,6 +398,15 @@ bool GlRenderer::Impl::makeMeshes() {
             glVertexAttribDivisor(3 + a, 1);
             offset += static_cast<size_t>(sizes[a]);
         }
+    };
+    for (int i = 0; i < kMeshCount; ++i) {
+        const auto kind = static_cast<PrimitiveMesh>(i);
+        GpuMesh& g = meshes[static_cast<size_t>(i)];
+        glGenBuffers(1, &g.instances);
+        shape(buildPrimitive(kind), g.instances, g.vao, g.vbo, g.ibo, g.indexCount);
+        MeshData coarse = buildCoarsePrimitive(kind);
+        if (coarse.indices.size() < static_cast<size_t>(g.indexCount))
+            shape(coarse, g.instances, g.coarseVao, g.coarseVbo, g.coarseIbo, g.coarseIndexCount);
     }
     glGenVertexArrays(1, &spriteVao);
     glBindVertexArray(spriteVao);
@@ -600,7 +616,7 @@ void GlRenderer::Impl::buildSprites(const Camera& camera, double gameTime) {
     }
 }
 
-void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload) {
+void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload, bool coarse) {
     glUseProgram(lit);
     glUniformMatrix4fv(litViewProj, 1, GL_FALSE, vp.data());
     Vec3 dir = light ? light->direction().normalized() : Vec3{0.3f, -1, 0.4f}.normalized();
@@ -614,7 +630,8 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
         const std::vector<float>& data = instanceData[static_cast<size_t>(i)];
         if (data.empty()) continue;
         GpuMesh& g = meshes[static_cast<size_t>(i)];
-        glBindVertexArray(g.vao);
+        const bool useCoarse = coarse && g.coarseVao;
+        glBindVertexArray(useCoarse ? g.coarseVao : g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instances);
         auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
         if (upload) {
@@ -626,7 +643,7 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
         }
         glUniform1i(litGrid, i == static_cast<int>(PrimitiveMesh::Plane) ? 1 : 0);
         auto count = static_cast<GLsizei>(data.size() / kInstanceFloats);
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        glDrawElementsInstanced(GL_TRIANGLES, useCoarse ? g.coarseIndexCount : g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++sceneDrawCalls;
         if (upload) instances += count;
     }
@@ -668,10 +685,11 @@ void GlRenderer::Impl::fullscreen(const Target& into) {
 }
 
 // The glow of meshes and glowing sprites drawn at quarter size, blurred both ways there with widely
-// spread taps (a soft halo of about 20 pixels for few reads). It runs before the window's pass, so the
-// window is drawn in one go: a software rasteriser stores and reloads the whole window (colour and
-// depth) each time drawing leaves it for another target and comes back.
-void GlRenderer::Impl::glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom) {
+// spread taps (a soft halo of about 20 pixels for few reads). The first blur pass reads what the glow
+// pass drew, so it waits for that pass to be rasterised: drawn after the window's scene, that wait
+// overlaps the window's own rasterisation on a software renderer (llvmpipe's threads fill the window
+// while the game thread sets up the glow), which costs less than the window's store and reload.
+void GlRenderer::Impl::glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom, bool upload) {
     glBindFramebuffer(GL_FRAMEBUFFER, glowFbo);
     glViewport(0, 0, quarterA.w, quarterA.h);
     const float black[] = {0, 0, 0, 1};
@@ -679,8 +697,8 @@ void GlRenderer::Impl::glowPasses(const Mat4& vp, const Light* light, const Bloo
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    drawMeshes(vp, light, std::clamp(bloom.threshold, 0.0f, 1.0f));
-    drawSprites(vp);
+    drawMeshes(vp, light, std::clamp(bloom.threshold, 0.0f, 1.0f), upload, true);
+    drawSprites(vp, upload);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -730,7 +748,7 @@ void GlRenderer::render(Scene& scene) {
     const Camera* camera = mainCamera(scene);
     bool useBloom = bloom && camera && m.ensureTargets(w, h);
 
-    // --- with bloom, the glow at quarter size first; then the 3D pass, into the window ---
+    // --- the 3D pass into the window, with bloom's quarter-size passes before or after it ---
     Mat4 vp{};
     if (camera) {
         vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
@@ -743,7 +761,8 @@ void GlRenderer::render(Scene& scene) {
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    if (useBloom) m.glowPasses(vp, light, *bloom);
+    const bool glowFirst = useBloom && m.glowFirst;
+    if (glowFirst) m.glowPasses(vp, light, *bloom, true);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -756,10 +775,15 @@ void GlRenderer::render(Scene& scene) {
     if (camera) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        // The glow pass has uploaded this frame's instances and sprites already.
-        m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold, !useBloom);
-        m.drawSprites(vp, !useBloom);
+        // A glow pass drawn first has uploaded this frame's instances and sprites already.
+        m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold, !glowFirst);
+        m.drawSprites(vp, !glowFirst);
         if (useBloom) {
+            if (!glowFirst) {
+                m.glowPasses(vp, light, *bloom, false);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, w, h);
+            }
             m.compositeGlow(*bloom);
             m.bloomUsed = true;
         }

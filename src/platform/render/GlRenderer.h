@@ -35,6 +35,12 @@ public:
 
     void setFramebufferSize(Vec2 pixels);
     void setOverlay(Overlay overlay);
+    // Where the bloom's quarter-size passes go in the frame; the picture is the same either way. GL ES
+    // (tile-based phone GPUs) draws them first, so the window is drawn in one go and never stored and
+    // reloaded mid-frame; desktop GL draws them after the scene, where a software rasteriser works on
+    // them while its threads still fill the window, instead of waiting for the glow before the scene.
+    void setGlowBeforeScene(bool first);
+    bool glowBeforeScene() const;
 
     void render(Scene& scene) override;
 

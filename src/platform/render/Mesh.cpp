@@ -100,8 +100,7 @@ MeshData roundedCube() {
     return b.data;
 }
 
-MeshData sphere() {
-    constexpr int kRings = 16, kSegments = 24;
+MeshData sphere(int kRings = 16, int kSegments = 24) {
     Builder b;
     for (int r = 0; r <= kRings; ++r) {
         float v = static_cast<float>(r) / kRings, phi = v * kPi;
@@ -120,8 +119,7 @@ MeshData sphere() {
     return b.data;
 }
 
-MeshData torus() {
-    constexpr int kMajor = 32, kMinor = 12;
+MeshData torus(int kMajor = 32, int kMinor = 12) {
     constexpr float kTube = 0.1f, kRing = 0.5f - kTube;
     Builder b;
     for (int i = 0; i <= kMajor; ++i) {
@@ -143,8 +141,7 @@ MeshData torus() {
     return b.data;
 }
 
-MeshData cylinder() {
-    constexpr int kSegments = 24;
+MeshData cylinder(int kSegments = 24) {
     Builder b;
     for (int s = 0; s <= kSegments; ++s) {
         float u = static_cast<float>(s) / kSegments, a = u * 2 * kPi;
@@ -194,6 +191,16 @@ MeshData buildPrimitive(PrimitiveMesh mesh) {
         case PrimitiveMesh::Cylinder: return cylinder();
     }
     return box();
+}
+
+MeshData buildCoarsePrimitive(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::RoundedCube: return box();
+        case PrimitiveMesh::Sphere: return sphere(8, 12);
+        case PrimitiveMesh::Torus: return torus(16, 8);
+        case PrimitiveMesh::Cylinder: return cylinder(12);
+        default: return buildPrimitive(mesh);
+    }
 }
 
 }  // namespace engine

@@ -23,5 +23,9 @@ struct MeshData {
 // diameter (the cylinder 1 m tall along y); the torus is 1 m across with a 0.2 m tube, lying in the
 // x-z plane; the plane faces +y and the quad faces -z (towards a camera looking along +z).
 MeshData buildPrimitive(PrimitiveMesh mesh);
+// The same shape with fewer triangles, for the bloom's quarter-size pass, where a curve's facets are
+// under a texel and then blurred: the rounded cube as a box, the round shapes at half the divisions.
+// Same sizes and outline within a few percent of the shape's size.
+MeshData buildCoarsePrimitive(PrimitiveMesh mesh);
 
 }  // namespace engine
