@@ -1,8 +1,11 @@
 // The mesh built from scene objects: heights follow walkable boxes (a ramp), obstacles cut holes that
-// agents walk around, and a scene without walkables leaves agents standing.
+// agents walk around, a scene without walkables leaves agents standing, and a reload of the same
+// walkables takes the mesh already built.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "NavFixture.h"
 #include "platform/log/Log.h"
@@ -86,4 +89,43 @@ TEST_F(NavTest, WithoutWalkablesAgentsStandStill) {
     EXPECT_EQ(position(a), (Vec3{1, 0, 1}));
     EXPECT_FALSE(a->isOnMesh());
     EXPECT_FALSE(nav.nearestPoint({1, 0, 1}).has_value());
+}
+
+TEST_F(NavTest, AReloadWithTheSameWalkablesReusesTheMeshAndAnyChangeBuildsAgain) {
+    startNav(SceneText()
+                 .floor()
+                 .add("Wall", {0, 1, 0}, R"({"type": "NavObstacle"})", {2, 2, 8})
+                 .add("Walker", {-10, 0, 0}, agentComponent(R"("speed": 5)")));
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_FALSE(nav.lastBuildReused());
+    const int polygons = nav.polygonCount();
+    const Vec3 probes[] = {{0, 0, 0}, {0.9f, 0, 3}, {-6, 0, -6}, {15, 0, 2}};
+    std::vector<Vec3> first;
+    for (Vec3 p : probes) first.push_back(nav.nearestPoint(p).value_or(Vec3{-99, -99, -99}));
+    EXPECT_GT(std::fabs(first[0].x), 1.0f) << "the wall's footprint is cut out";
+
+    // The death panel's restart: the same scene again.
+    std::string error;
+    ASSERT_TRUE(eng->loadSceneNow(0, error)) << error;
+    EXPECT_TRUE(nav.lastBuildReused());
+    EXPECT_EQ(nav.polygonCount(), polygons);
+    for (size_t i = 0; i < first.size(); ++i) {
+        auto again = nav.nearestPoint(probes[i]);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_LT(Vec3::distance(*again, first[i]), 1e-5f) << "probe " << i;
+    }
+    engine::NavAgent* a = agent("Walker");
+    ASSERT_TRUE(a && a->setDestination({10, 0, 0}));
+    EXPECT_TRUE(walkUntilArrived(a, 15.0f)) << "agents walk round the wall on the reused mesh";
+
+    // Moved, switched off: each change is a new build.
+    scene().find("Wall")->transform().setPosition({12, 1, 0});
+    ASSERT_TRUE(nav.rebuild(scene()));
+    EXPECT_FALSE(nav.lastBuildReused());
+    EXPECT_LT(Vec3::distance(nav.nearestPoint({0, 0, 0}).value_or(Vec3{}), {0, 0, 0}), 0.2f) << "the old place is open";
+    scene().find("Wall")->getComponent<engine::NavObstacle>()->setEnabled(false);
+    ASSERT_TRUE(nav.rebuild(scene()));
+    EXPECT_FALSE(nav.lastBuildReused());
+    ASSERT_TRUE(nav.rebuild(scene()));
+    EXPECT_TRUE(nav.lastBuildReused()) << "nothing changed since";
 }

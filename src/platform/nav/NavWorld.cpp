@@ -119,6 +119,11 @@ struct Footprint {
     float minY = 0, maxY = 0;
 };
 
+bool operator==(const Footprint& a, const Footprint& b) {
+    return a.count == b.count && a.minY == b.minY && a.maxY == b.maxY &&
+           std::equal(a.verts, a.verts + a.count * 3, b.verts);
+}
+
 Footprint footprintOf(const Transform& t) {
     Vec3 c[8];
     boxCorners(t, c);
@@ -154,24 +159,55 @@ bool hasEnabled(const GameObject& o) {
     return c && c->enabled();
 }
 
+// Everything a build reads from the scene: the same input always gives the same mesh.
+struct BuildInput {
+    Geometry g;
+    std::vector<Footprint> obstacles;
+    int walkables = 0;
+    bool operator==(const BuildInput& o) const {
+        return walkables == o.walkables && g.verts == o.g.verts && g.tris == o.g.tris && obstacles == o.obstacles;
+    }
+};
+
+BuildInput gatherInput(const Scene& scene) {
+    BuildInput in;
+    for (const auto& object : scene.objects()) {
+        if (!usable(*object)) continue;
+        if (hasEnabled<NavWalkable>(*object)) {
+            addWalkable(*object, in.g);
+            ++in.walkables;
+        }
+        if (hasEnabled<NavObstacle>(*object)) in.obstacles.push_back(footprintOf(object->transform()));
+    }
+    return in;
+}
+
 struct BuiltMesh {
     dtNavMesh* mesh = nullptr;
     int polygons = 0;
 };
 
-// Scene walkables -> Recast heightfield -> regions -> polygons -> one Detour tile.
-BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
-    Geometry g;
-    std::vector<Footprint> obstacles;
-    walkableCount = 0;
-    for (const auto& object : scene.objects()) {
-        if (!usable(*object)) continue;
-        if (hasEnabled<NavWalkable>(*object)) {
-            addWalkable(*object, g);
-            ++walkableCount;
-        }
-        if (hasEnabled<NavObstacle>(*object)) obstacles.push_back(footprintOf(object->transform()));
+// A mesh of one tile from Detour's tile data (copied: the mesh frees its own).
+dtNavMesh* meshFromTile(const std::vector<unsigned char>& tile) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) return nullptr;
+    std::copy(tile.begin(), tile.end(), data);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        if (mesh)
+            dtFreeNavMesh(mesh);
+        else
+            dtFree(data);
+        return nullptr;
     }
+    return mesh;
+}
+
+// Scene walkables -> Recast heightfield -> regions -> polygons -> one Detour tile, whose data also
+// goes to `tile`.
+BuiltMesh buildMesh(const Scene& scene, const BuildInput& in, std::vector<unsigned char>& tile) {
+    const Geometry& g = in.g;
+    const std::vector<Footprint>& obstacles = in.obstacles;
     if (g.tris.empty()) {
         log::warning("navigation mesh: scene '" + scene.name() + "' has no NavWalkable object; agents stand still");
         return {};
@@ -249,7 +285,7 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
         return failed("compact heightfield");
     // Obstacles go before the erosion, so that their holes widen by the agent radius like the edges do.
     // The range reaches a climb below the obstacle so that the floor it stands on is caught.
-    for (Footprint& f : obstacles)
+    for (const Footprint& f : obstacles)
         if (f.count >= 3)
             rcMarkConvexPolyArea(&ctx, f.verts, f.count, f.minY - nav::kAgentMaxClimb - cfg.ch, f.maxY, RC_NULL_AREA,
                                  *p.compact);
@@ -296,12 +332,11 @@ BuiltMesh buildMesh(const Scene& scene, int& walkableCount) {
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) return failed("Detour data");
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (mesh)
-            dtFreeNavMesh(mesh);
-        else
-            dtFree(data);
+    tile.assign(data, data + dataSize);
+    dtFree(data);
+    dtNavMesh* mesh = meshFromTile(tile);
+    if (!mesh) {
+        tile.clear();
         return failed("Detour mesh");
     }
     return {mesh, p.polys->npolys};
@@ -320,6 +355,12 @@ struct NavWorld::Impl {
     int inCrowd = 0;
     int polygons = 0;
     double buildMs = 0;
+    // The last mesh built and what it was built from: reloading a scene (a restart) finds the same
+    // walkables and takes the mesh as it was instead of voxelising the arena again.
+    BuildInput builtFrom;
+    std::vector<unsigned char> builtTile;
+    int builtPolygons = 0;
+    bool reused = false;
     // One projected point: a crowd chasing one target looks it up once per frame, not once per agent.
     bool cached = false;
     Vec3 cacheIn{}, cacheOut{};
@@ -420,8 +461,21 @@ bool NavWorld::rebuild(Scene& scene) {
     m.freeMesh();
 
     const auto started = std::chrono::steady_clock::now();
-    int walkables = 0;
-    BuiltMesh built = buildMesh(scene, walkables);
+    BuildInput input = gatherInput(scene);
+    const int walkables = input.walkables;
+    BuiltMesh built;
+    m.reused = !m.builtTile.empty() && input == m.builtFrom;
+    if (m.reused) {
+        built = {meshFromTile(m.builtTile), m.builtPolygons};
+        if (!built.mesh) log::warning("navigation mesh: out of memory");
+    } else {
+        m.builtTile.clear();
+        built = buildMesh(scene, input, m.builtTile);
+        if (built.mesh) {
+            m.builtFrom = std::move(input);
+            m.builtPolygons = built.polygons;
+        }
+    }
     if (built.mesh) {
         m.mesh = built.mesh;
         m.polygons = built.polygons;
@@ -443,8 +497,9 @@ bool NavWorld::rebuild(Scene& scene) {
     m.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (m.crowd) {
         char line[200];
-        std::snprintf(line, sizeof line, "navigation mesh of '%s': %d polygons from %d walkable objects in %.1f ms",
-                      scene.name().c_str(), m.polygons, walkables, m.buildMs);
+        std::snprintf(line, sizeof line, "navigation mesh of '%s': %d polygons from %d walkable objects in %.1f ms%s",
+                      scene.name().c_str(), m.polygons, walkables, m.buildMs,
+                      m.reused ? " (the same walkables as the last build: its mesh reused)" : "");
         log::info(line);
     }
 
@@ -462,6 +517,7 @@ bool NavWorld::rebuild(Scene& scene) {
 bool NavWorld::hasMesh() const { return impl_->crowd != nullptr; }
 int NavWorld::polygonCount() const { return impl_->polygons; }
 double NavWorld::buildMilliseconds() const { return impl_->buildMs; }
+bool NavWorld::lastBuildReused() const { return impl_->reused; }
 int NavWorld::agentCount() const { return impl_->inCrowd; }
 
 std::optional<Vec3> NavWorld::nearestPoint(Vec3 p) const {

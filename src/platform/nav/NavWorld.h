@@ -73,6 +73,9 @@ public:
     bool hasMesh() const;
     int polygonCount() const;
     double buildMilliseconds() const;  // [ms] wall time of the last build
+    // Whether the last build found the walkables and obstacles of the build before, to the bit, and
+    // took its mesh instead of building again (as a scene reload does).
+    bool lastBuildReused() const;
     int agentCount() const;            // agents in the crowd now
     // The nearest point of the mesh within nav::kProjectionExtents of p, or nullopt.
     std::optional<Vec3> nearestPoint(Vec3 p) const;
