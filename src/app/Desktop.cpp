@@ -86,6 +86,10 @@ std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally-
 bool DesktopRunner::open(std::string& error) {
     Impl& m = *impl_;
     m.openedAt = SteadyClock::now();
+    // Fonts and sounds need no context: they are made on threads of their own while the GL driver
+    // loads, which is most of the wait for the window.
+    m.ui.prepare(m.engine.config().assetsDir);
+    m.audio.prepare();
     engine::WindowConfig config;
     config.gles = m.options.gles;
     if (!m.window.open(config, error)) return false;

@@ -73,21 +73,30 @@ protected:
     std::unique_ptr<engine::Engine> eng;
 };
 
+// Made at start, or ahead on a thread of their own while the window opens (the windowed start).
 TEST_F(AudioTest, LoadsEveryClipInTheDeviceFormat) {
-    startEngine();
-    EXPECT_EQ(audio.driverName(), "dummy");
-    ASSERT_GT(audio.sampleRate(), 0);
-    for (const engine::synth::ClipInfo& info : engine::synth::catalogue()) {
-        SCOPED_TRACE(std::string(info.name));
-        EXPECT_TRUE(audio.hasClip(info.name));
-        const size_t samples = engine::synth::render(info.name, audio.sampleRate()).size();
-        ASSERT_GT(samples, 0u);
-        const size_t bytes = audio.clipBytes(info.name);
-        // Whole frames of 16-bit samples on every device channel.
-        EXPECT_EQ(bytes % (samples * 2), 0u);
-        EXPECT_GE(bytes, samples * 2);
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "synthesised ahead" : "synthesised at start");
+        if (ahead) audio.prepare();
+        startEngine();
+        EXPECT_EQ(audio.driverName(), "dummy");
+        ASSERT_GT(audio.sampleRate(), 0);
+        size_t channels = 0;
+        for (const engine::synth::ClipInfo& info : engine::synth::catalogue()) {
+            SCOPED_TRACE(std::string(info.name));
+            EXPECT_TRUE(audio.hasClip(info.name));
+            const size_t samples = engine::synth::render(info.name, audio.sampleRate()).size();
+            ASSERT_GT(samples, 0u);
+            const size_t bytes = audio.clipBytes(info.name);
+            // Whole frames of 16-bit samples on every device channel, the same channels for every clip.
+            EXPECT_EQ(bytes % (samples * 2), 0u);
+            EXPECT_GE(bytes, samples * 2);
+            if (channels == 0) channels = bytes / (samples * 2);
+            EXPECT_EQ(bytes / (samples * 2), channels);
+        }
+        EXPECT_FALSE(audio.hasClip("noSuchClip"));
+        TearDown();
     }
-    EXPECT_FALSE(audio.hasClip("noSuchClip"));
 }
 
 TEST_F(AudioTest, APlayStartsExactlyOneVoiceAndAStopOrRestartNeverLeavesASecond) {

@@ -307,6 +307,26 @@ TEST_P(UiDrawTest, TheAtlasHoldsTheUsedCharactersOnlyAndGrowsWhenATextNeedsMore)
     EXPECT_EQ(ui.atlasRebuilds(), 1);
 }
 
+// The windowed start rasterises the atlas while the window opens: the atlas it takes is the one init()
+// makes itself, and one prepared for other assets is not taken.
+TEST_P(UiDrawTest, AnAtlasPreparedAheadIsTheOneInitMakes) {
+    load(canvas(1, "UI", 0, element(2, "Ja", 0, 0, 1920, 300, text("日本語 ﺍﻟﻌﺮﺑﻴﺔ", "[1, 1, 1, 1]", 64))));
+    const Shot direct = draw();
+    testing_support::TempDir otherAssets;
+    for (bool sameAssets : {true, false}) {
+        SCOPED_TRACE(sameAssets ? "prepared for these assets" : "prepared for other assets");
+        ui.shutdown();
+        ui.prepare(sameAssets ? assets.path() : otherAssets.path());
+        ASSERT_TRUE(ui.init(gles(), assets.path()));
+        EXPECT_EQ(ui.atlasGlyphCount(), 2 * (95 + 3 + 7));
+        EXPECT_TRUE(ui.hasGlyph(0x65E5, true)) << "日 in bold";
+        EXPECT_FALSE(ui.hasGlyph(0x3042));
+        const Shot again = draw();
+        EXPECT_TRUE(again.rgba == direct.rgba) << "the same picture";
+        EXPECT_EQ(ui.atlasRebuilds(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Gl, UiDrawTest, ::testing::Values(GlFlavour::Core33, GlFlavour::Es30),
                          [](const auto& info) { return info.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
 

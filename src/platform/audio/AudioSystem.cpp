@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +71,13 @@ struct AudioSystem::Impl {
     std::vector<float> sourceVolume = std::vector<float>(kVoices, 1.0f);
     std::set<std::string, std::less<>> warnedClips;
     bool warnedBusy = false;
+    // prepare(): the catalogue synthesised at the requested rate on a thread of its own, in its order.
+    std::thread preparing;
+    std::vector<std::vector<int16_t>> prepared;
+
+    void joinPreparation() {
+        if (preparing.joinable()) preparing.join();
+    }
 
     bool open(std::string& why);
     void close();
@@ -110,8 +118,13 @@ bool AudioSystem::Impl::open(std::string& why) {
     Mix_AllocateChannels(kVoices);
     const char* name = SDL_GetCurrentAudioDriver();
     driver = name ? name : "?";
-    for (const synth::ClipInfo& info : synth::catalogue()) {
-        std::vector<int16_t> mono = synth::render(info.name, rate);
+    joinPreparation();
+    const auto clipInfos = synth::catalogue();
+    // Clips made ahead are at the requested rate: a device that chose another has them made again.
+    const bool ahead = rate == kRequestedRate && prepared.size() == clipInfos.size();
+    for (size_t i = 0; i < clipInfos.size(); ++i) {
+        const synth::ClipInfo& info = clipInfos[i];
+        std::vector<int16_t> mono = ahead ? std::move(prepared[i]) : synth::render(info.name, rate);
         Clip clip;
         clip.pcm = synth::encode(mono, {channels, encoding});
         clip.loops = info.loops;
@@ -122,6 +135,7 @@ bool AudioSystem::Impl::open(std::string& why) {
         }
         clips.emplace(std::string(info.name), std::move(clip));
     }
+    prepared.clear();
     log::info("audio: " + driver + " driver, " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
               " channels, " + std::to_string(clips.size()) + " clips synthesised");
     return true;
@@ -167,7 +181,21 @@ bool AudioSystem::Impl::startVoice(uint64_t key, Tracked& t, const SoundSource& 
 }
 
 AudioSystem::AudioSystem() : impl_(std::make_unique<Impl>()) {}
-AudioSystem::~AudioSystem() { shutdown(); }
+AudioSystem::~AudioSystem() {
+    impl_->joinPreparation();
+    shutdown();
+}
+
+void AudioSystem::prepare() {
+    Impl& m = *impl_;
+    m.joinPreparation();
+    m.prepared.clear();
+    m.preparing = std::thread([&m] {
+        std::vector<std::vector<int16_t>> clips;
+        for (const synth::ClipInfo& info : synth::catalogue()) clips.push_back(synth::render(info.name, kRequestedRate));
+        m.prepared = std::move(clips);
+    });
+}
 
 void AudioSystem::start(PrefStore& prefs) {
     shutdown();

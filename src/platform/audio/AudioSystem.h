@@ -29,6 +29,9 @@ public:
     // Opens the device and synthesises the clips; reads the master volume from the store, which must
     // outlive this system. Never fails the game: without any device it logs why and stays silent.
     void start(PrefStore& prefs);
+    // Synthesises the clips on a thread of its own and returns at once, so that it runs while the
+    // window opens; start() waits for them and uses them when the device takes the usual rate.
+    void prepare();
     void shutdown();
 
     bool isOpen() const;

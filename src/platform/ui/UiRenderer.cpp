@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -147,6 +148,11 @@ struct UiRenderer::Impl {
     ImFont* bold = nullptr;
     int glyphCount = 0;
     bool atlasStale = false;
+    // prepare(): the context-free half of init() on a thread of its own, for init() to take.
+    std::thread preparing;
+    std::string preparedDir;
+    bool prepared = false, preparedBuilt = false;
+    int preparedTexts = 0;
 
     ImDrawListSharedData shared;
     ImDrawList list{&shared};
@@ -159,7 +165,14 @@ struct UiRenderer::Impl {
     std::vector<std::string> warnedSprites;
     Button* pressed = nullptr;
 
-    bool buildAtlas();
+    // The atlas: rasterised (no GL), then uploaded with the draw list's shared data set from it.
+    bool buildAtlas() { return rasteriseAtlas() && uploadAtlas(); }
+    bool rasteriseAtlas();
+    bool uploadAtlas();
+    int readFonts(const std::string& dir);
+    void joinPreparation() {
+        if (preparing.joinable()) preparing.join();
+    }
     ImFont* addFace(std::vector<unsigned char>& data, const char* name, bool merge, unsigned builderFlags);
     void buildList(Scene& scene);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
@@ -180,7 +193,19 @@ ImFont* UiRenderer::Impl::addFace(std::vector<unsigned char>& data, const char* 
     return atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg, ranges.data());
 }
 
-bool UiRenderer::Impl::buildAtlas() {
+int UiRenderer::Impl::readFonts(const std::string& dir) {
+    glyphs = GlyphSet();
+    const int texts = collectShippedTexts(dir, glyphs);
+    regularData = readFile(kFontRegular);
+    boldData = readFile(kFontBold);
+    japaneseData = readFile(kFontJapanese);
+    if (regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
+    if (boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
+    if (japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
+    return texts;
+}
+
+bool UiRenderer::Impl::rasteriseAtlas() {
     atlas.Clear();
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
@@ -200,6 +225,10 @@ bool UiRenderer::Impl::buildAtlas() {
         log::error("UI fonts: the atlas does not build");
         return false;
     }
+    return true;
+}
+
+bool UiRenderer::Impl::uploadAtlas() {
     unsigned char* texels = nullptr;
     int w = 0, h = 0;
     atlas.GetTexDataAsAlpha8(&texels, &w, &h);
@@ -389,22 +418,30 @@ void UiRenderer::Impl::buildList(Scene& scene) {
 }
 
 UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
-UiRenderer::~UiRenderer() = default;
+UiRenderer::~UiRenderer() { impl_->joinPreparation(); }
+
+void UiRenderer::prepare(const std::string& assetsDir) {
+    Impl& m = *impl_;
+    m.joinPreparation();
+    m.prepared = false;
+    m.preparedDir = assetsDir;
+    m.preparing = std::thread([&m] {
+        m.preparedTexts = m.readFonts(m.preparedDir);
+        m.preparedBuilt = m.rasteriseAtlas();
+        m.prepared = true;
+    });
+}
 
 bool UiRenderer::init(bool gles, const std::string& assetsDir) {
     shutdown();
     Impl& m = *impl_;
+    m.joinPreparation();
+    const bool taken = m.prepared && m.preparedDir == assetsDir;
+    m.prepared = false;
     if (!m.gl.init(gles)) return false;
     m.assetsDir = assetsDir;
-    m.glyphs = GlyphSet();
-    const int texts = collectShippedTexts(assetsDir, m.glyphs);
-    m.regularData = readFile(kFontRegular);
-    m.boldData = readFile(kFontBold);
-    m.japaneseData = readFile(kFontJapanese);
-    if (m.regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
-    if (m.boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
-    if (m.japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
-    if (!m.buildAtlas()) {
+    const int texts = taken ? m.preparedTexts : m.readFonts(assetsDir);
+    if (!(taken ? m.preparedBuilt : m.rasteriseAtlas()) || !m.uploadAtlas()) {
         m.gl.shutdown();
         return false;
     }

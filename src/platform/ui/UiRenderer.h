@@ -26,6 +26,11 @@ public:
     // assetsDir ("" or a missing folder: ASCII only). False, with a logged reason, when the fonts or GL
     // objects cannot be made; draw() then does nothing.
     bool init(bool gles, const std::string& assetsDir = "assets");
+    // Starts what init() does without a context (the shipped texts, reading the fonts, rasterising the
+    // atlas) on a thread of its own and returns at once, so that it runs while the window opens; the
+    // next init() with the same assetsDir waits for it and takes it. Call it before any ImGui context
+    // exists (the atlas allocates through ImGui, which counts into the current context).
+    void prepare(const std::string& assetsDir);
     // Draws every active Canvas of the scene (lower sortOrder first) into a framebuffer of this size in
     // pixels, the 1920x1080 reference screen stretched over it. Leaves blending on, depth test and culling
     // off, and the viewport at the full framebuffer.
