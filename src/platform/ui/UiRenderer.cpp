@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstddef>
-#include <fstream>
 #include <iterator>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_freetype.h>
@@ -56,18 +61,52 @@ ImU32 packColor(Color c) {
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
-// In one read of the file's size: the Japanese face is several megabytes, and a character at a time
-// through stream iterators took tens of milliseconds before the first frame.
-std::vector<unsigned char> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::vector<unsigned char> data(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
-    return data;
-}
+// A font file mapped read-only: only the pages the rasteriser touches (tables and the glyphs the
+// atlas bakes) take memory, a small part of the several-megabyte Japanese face, and nothing is copied
+// before the first frame.
+class FontFile {
+public:
+    FontFile() = default;
+    explicit FontFile(const char* path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<unsigned char*>(p);
+                size_ = static_cast<size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    FontFile(FontFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    FontFile& operator=(FontFile&& o) noexcept {
+        if (this != &o) {
+            unmap();
+            data_ = std::exchange(o.data_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+        }
+        return *this;
+    }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { unmap(); }
+
+    bool empty() const { return size_ == 0; }
+    // The rasteriser only reads it (the atlas does not own it), but takes a non-const pointer.
+    void* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    void unmap() {
+        if (data_) ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 // Where an element lands: a scale about a point and then the flip into the draw list's top-left space.
 // Reference pixels with a bottom-left origin go in; every sprite shape and text goes through it.
@@ -140,7 +179,7 @@ struct UiRenderer::Impl {
     int rebuilds = 0;
 
     // Fonts: file bytes stay here, the atlas only borrows them.
-    std::vector<unsigned char> regularData, boldData, japaneseData;
+    FontFile regularData, boldData, japaneseData;
     GlyphSet glyphs;
     std::vector<ImWchar> ranges;
     ImFontAtlas atlas;
@@ -173,7 +212,7 @@ struct UiRenderer::Impl {
     void joinPreparation() {
         if (preparing.joinable()) preparing.join();
     }
-    ImFont* addFace(std::vector<unsigned char>& data, const char* name, bool merge, unsigned builderFlags);
+    ImFont* addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags);
     void buildList(Scene& scene);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
     void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
@@ -182,23 +221,29 @@ struct UiRenderer::Impl {
     void noteText(const Text& text);
 };
 
-ImFont* UiRenderer::Impl::addFace(std::vector<unsigned char>& data, const char* name, bool merge, unsigned builderFlags) {
+ImFont* UiRenderer::Impl::addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags) {
     if (data.empty()) return nullptr;
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
+    // Data the atlas does not own it copies, whole (the 6 MB Japanese face twice, for both weights):
+    // it is handed the mapping as its own, so it keeps the pointer, and then told it is not, so it
+    // never frees it. The mapping outlives the atlas's use of it (both live here; Clear() drops it).
+    cfg.FontDataOwnedByAtlas = true;
     cfg.MergeMode = merge;
     cfg.FontBuilderFlags = builderFlags;
     cfg.OversampleH = cfg.OversampleV = 1;
     ImFormatString(cfg.Name, IM_ARRAYSIZE(cfg.Name), "%s", name);
-    return atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg, ranges.data());
+    ImFont* font =
+        atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg, ranges.data());
+    if (!atlas.ConfigData.empty()) atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
 }
 
 int UiRenderer::Impl::readFonts(const std::string& dir) {
     glyphs = GlyphSet();
     const int texts = collectShippedTexts(dir, glyphs);
-    regularData = readFile(kFontRegular);
-    boldData = readFile(kFontBold);
-    japaneseData = readFile(kFontJapanese);
+    regularData = FontFile(kFontRegular);
+    boldData = FontFile(kFontBold);
+    japaneseData = FontFile(kFontJapanese);
     if (regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
     if (boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
     if (japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
