@@ -82,10 +82,13 @@ LocalGameService::LocalGameService(LocalGameServiceConfig config) : config_(std:
         sqlite3_open(":memory:", &db);
     }
     db_ = db;
+    // One transaction: on a first start the three tables cost one sync of the file, not three.
     const char* schema =
+        "BEGIN;"
         "CREATE TABLE IF NOT EXISTS state (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT NOT NULL, score INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL NOT NULL);";
+        "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL NOT NULL);"
+        "COMMIT;";
     char* err = nullptr;
     if (db && sqlite3_exec(db, schema, nullptr, nullptr, &err) != SQLITE_OK) {
         log::error(std::string("game service: ") + (err ? err : "cannot set up its file") + "; starting afresh in memory");
