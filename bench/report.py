@@ -62,7 +62,8 @@ def med(values):
 
 
 def program_runs(build, args, reps, env):
-    """reps runs of the program: (wall seconds, peak RSS in MB, combined output) each."""
+    """reps runs of the program: (wall seconds, peak RSS in MB, combined output, launch time on the
+    monotonic clock) each."""
     results = []
     exe = os.path.join(build, "torus-arena")
     for _ in range(reps):
@@ -78,7 +79,7 @@ def program_runs(build, args, reps, env):
         if proc.returncode != 0:
             sys.stderr.write("torus-arena %s exited %d:\n%s\n" % (" ".join(args), proc.returncode, output[-2000:]))
             continue
-        results.append((wall, usage.ru_maxrss / 1024.0, output))
+        results.append((wall, usage.ru_maxrss / 1024.0, output, start))
     return results
 
 
@@ -177,14 +178,14 @@ def main():
     # --- whole-program runs ---
     headless = program_runs(build, ["--headless", "--autoplay", "--scene", "0", "--seconds", "120"], reps, env)
     fps = []
-    for _, _, out in headless:
+    for _, _, out, _ in headless:
         for line in out.splitlines():
             if line.startswith("{") and '"frames"' in line:
                 s = json.loads(line)
                 if s.get("real_seconds"):
                     fps.append(s["frames"] / s["real_seconds"])
     t.add("headless autoplay on scene 0 (120 s of game)", "≥ 5000 fps", fps, "fps", lambda m: m >= 5000, "%.0f")
-    t.add("peak memory, headless autoplay", "≤ 60 MB", [r for _, r, _ in headless], "MB", lambda m: m <= 60, "%.0f")
+    t.add("peak memory, headless autoplay", "≤ 60 MB", [r for _, r, _, _ in headless], "MB", lambda m: m <= 60, "%.0f")
 
     # --- the window on the software renderer ---
     render = run_benchmark(build, "bench_render", "BM_", reps)
@@ -199,14 +200,18 @@ def main():
     t.add("restart (scene reload to its first drawn frame)", "≤ 50 ms",
           [r["ms"] for r in render.get("BM_RestartToFirstFrame/iterations:20/manual_time", [])], "ms", lambda m: m <= 50)
     windowed = program_runs(build, ["--frames", "120"], reps, env)
-    first = []
-    for _, _, out in windowed:
-        m = re.search(r"first after ([0-9.]+) s", out)
+    first, launched = [], []
+    for _, _, out, start in windowed:
+        m = re.search(r"first after ([0-9.]+) s \(on screen at ([0-9.]+) s", out)
         if m:
             first.append(float(m.group(1)) * 1000)
+            launched.append((float(m.group(2)) - start) * 1000)
     t.add("start to first frame on screen (window open to first swap)", "≤ 300 ms", first, "ms",
           lambda m: m <= 300, "%.0f")
-    t.add("peak memory, windowed (120 frames)", "≤ 150 MB", [r for _, r, _ in windowed], "MB",
+    t.add("the same from the launch (process start to first swap)", "— (not gated)", launched, "ms",
+          lambda m: True, "%.0f", "the wait before the window opens: loading the 108 shared libraries "
+          "the Debian packages bring, and opening the stores")
+    t.add("peak memory, windowed (120 frames)", "≤ 150 MB", [r for _, r, _, _ in windowed], "MB",
           lambda m: m <= 150, "%.0f")
 
     # --- the preference store on the game thread ---
@@ -298,7 +303,9 @@ Machine: %s.
   It plays as a returning player with a run started: on a first start the settings canvas covers the
   whole arena, and the frame would time an opaque panel over a hidden scene.
 - Restart: a scene reload requested as the death panel does, up to the first frame of the new scene.
-- First frame: the program's own log line (window opened to first swap), `--frames 120`.
+- First frame: the program's own log line (window opened to first swap), `--frames 120`, a fresh data
+  folder each run (a first start: the settings canvas). The launch row takes the same line's time of
+  the first swap on the monotonic clock against the moment the bench started the process.
 - Store: the game-thread time of one write between two of the writer thread's polls, and of the 26
   writes of a statistics save. A write is a map update and a push onto a queue with room reserved;
   it never wakes the writer (a system call), which looks for writes every 10 ms while the game writes
@@ -312,14 +319,21 @@ Machine: %s.
   load. `LP_NUM_THREADS=0` (one thread) gives a load-independent CPU cost.
 - Under the SDL offscreen driver the window is an EGL pbuffer, whose swap does nothing. The window
   finishes each frame itself there: before that, llvmpipe never ran the queued frames and kept them
-  all (583 MB resident after 4 s, growing by about 40 MB a second; 149 MB steady since), and frame
+  all (583 MB resident after 4 s, growing by about 40 MB a second; steady since), and frame
   times counted only the queueing.
 - Bloom draws the glow a second time at quarter size, blurs it there (two passes of five bilinear
   reads) and screens it over the window, which is never read back: no full-size glow target, no
-  full-size copy of the scene, four passes in all. The glow passes run before the window's pass, so
-  the window is drawn in one go; llvmpipe stores and reloads the whole window (colour and depth)
-  each time drawing leaves it for another target and comes back (bloom's extra CPU fell from about
-  37 ms to 15 ms on one thread, the picture unchanged to the byte).
+  full-size copy of the scene, four passes in all. On desktop GL the quarter-size passes run after
+  the window's scene: the first blur pass must wait until the glow pass is rasterised, and drawn
+  first that wait idled the game thread, while after the scene llvmpipe's threads are still filling
+  the window as the game thread sets up the glow. That costs less than the store and reload of the
+  window it brings (100 cubes, bloom on, six interleaved runs at load 2.3: 20.0 ms median wall and
+  8.5 ms game-thread CPU after the scene, 21.0 and 10.1 ms before it; 24.4 to 27.6 ms wall before
+  either change). GL ES (tile-based phone GPUs, where a mid-frame store and reload of the window is
+  what costs) keeps them first; the picture is the same to the byte either way (a test compares
+  them). The glow pass also draws coarse shapes (the rounded cube as a box, round shapes at half the
+  divisions): under a quarter-size texel and then blurred, the facets do not show (mean difference
+  0.14/255), and the game thread saves about 1.5 ms of vertex work per frame at 100 cubes.
 - Where a llvmpipe frame went (one thread, `LP_NUM_THREADS=0`, 100 cubes, bloom off, about 53 ms of
   CPU before the changes below): the cubes about 20 ms, the floor about 14 ms, sprites (labels, blob
   shadows) about 6 ms, the rest the clear and the HUD; bloom added about 35 ms. llvmpipe shades
@@ -341,16 +355,26 @@ Machine: %s.
   and 1.21 µs, headless autoplay 4437 and 5038 fps. Within a run the spread of one figure is as wide
   (a preference write 0.35–2.84 µs, autoplay 2252–5763 fps): on this shared machine a goal within
   about 20 %% of its measurement passes or fails with the neighbours' load, not with the code.
-- Start-up: reading the three UI fonts (the Japanese face is several megabytes) a character at a
-  time through stream iterators took 9 %% of the start-up's samples in `perf`; one read per file
-  brought window-open-to-first-swap from 265–305 ms to 230–270 ms at load 2 to 3. The figure is a
-  load figure too: the same build gives 300–370 ms at load 5 to 6. Of the samples of the program's
-  own threads (not llvmpipe's) from start to exit (`perf`, fresh data folder, one frame) the kernel (page faults of new mappings)
-  takes 34 %%, Mesa's JIT-compiled code, `swrast_dri` and LLVM 31 %%, the dynamic loader 13 %%, the
-  game's own code with Recast, FreeType, SQLite and the sound synthesis' maths about 10 %%: what
-  runs between window and first swap is mostly the GL driver coming up and compiling shaders, so
-  moving the game's share (sound synthesis about 3 %%, navigation mesh about 2 %%) off the critical
-  path would win some 20 ms, not the 40 ms that separate 340 ms from the goal at that load.
+- Start-up (window open to first swap, fresh data folder, warm shader cache): SDL's window creation
+  is 70–110 ms of it (EGL loading Mesa and LLVM: mostly the dynamic loader), the context 20–25 ms,
+  the renderer 14 ms, the scene load 27 ms (the navigation mesh 13 ms of it), the first frame 35 ms
+  and its swap 15–18 ms. The font atlas (about 30–45 ms: the shipped texts, three fonts, FreeType)
+  and the sound synthesis (about 10 ms) now run on threads of their own while the window opens, which
+  took the figure from 240–390 ms to 170–230 ms at load 2. Mesa's on-disk shader cache matters most:
+  with it disabled (`MESA_SHADER_CACHE_DISABLE=true`, as on the very first start on a machine) the
+  first frame takes 380–400 ms more, compiling the shaders.
+- From the launch: the row "the same from the launch" adds what comes before the window opens,
+  50–70 ms: the dynamic loader mapping and relocating the 108 shared libraries the Debian packages
+  bring (`torus-arena --version` alone takes 40–50 ms, 40 %% of it in `do_lookup_x`), and opening the
+  two stores (a new game-service file made its three tables in three transactions, each a sync of the
+  file: 5–23 ms; one transaction now).
+- Memory: ImGui copies font data it does not own, so the atlas held a copy of every face, the 6 MB
+  Japanese one twice (regular and bold), beside the game's own copy: 13.7 MB at the peak in
+  heaptrack. The fonts are now mapped read-only and handed to the atlas without a copy: the windowed
+  peak fell from 146 MB to 126 MB. Of what is left, Mesa's LLVM library's mapped pages are 54 MB.
+- Restart: a reload of the same arena finds the same walkables and obstacles, to the bit, and takes
+  the navigation mesh built before instead of voxelising the arena again (13 ms); with the bloom
+  order above, restart fell from 52–57 ms to 21–23 ms.
 - The cost per cube grows from 100 to 400 cubes because the cubes gather round the player: the
   crowd gets denser with every cube, and DetourCrowd's neighbour grid (`dtProximityGrid::queryItems`)
   and velocity sampling (`dtObstacleAvoidanceQuery::processSample`) grow with the agents in range

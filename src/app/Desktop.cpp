@@ -36,6 +36,7 @@ struct DesktopRunner::Impl {
     SteadyClock::time_point openedAt;
     int64_t frames = 0;
     double firstFrame = 0;
+    SteadyClock::time_point firstSwap;  // when the first frame was on screen
     double steadyFrames = 0;  // [s] wall time of every frame after the first
     // --record: the input as the window delivers it, and the summary a replay prints.
     std::unique_ptr<Recorder> recorder;
@@ -194,7 +195,10 @@ bool DesktopRunner::run() {
         if (lastFrame && !m.options.screenshot.empty() && !m.writeScreenshot()) return false;
         m.window.swap();
         SteadyClock::time_point done = SteadyClock::now();
-        if (m.frames == 1) m.firstFrame = std::chrono::duration<double>(done - m.openedAt).count();
+        if (m.frames == 1) {
+            m.firstFrame = std::chrono::duration<double>(done - m.openedAt).count();
+            m.firstSwap = done;
+        }
         else m.steadyFrames += std::chrono::duration<double>(done - last).count();
         DebugOverlay::FrameTimes t;
         t.total = std::chrono::duration<float>(done - last).count();
@@ -220,9 +224,15 @@ bool DesktopRunner::run() {
         if (!m.recorder->save(m.options.record, error)) engine::log::error("record: " + error);
         else engine::log::info("record: " + m.options.record + " (" + std::to_string(m.recorder->stepCount()) + " steps)");
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "desktop: %lld frames, first after %.3f s, mean frame %.2f ms, %d draw calls",
-                  static_cast<long long>(m.frames), m.firstFrame, meanFrameSeconds() * 1000.0, m.renderer.drawCalls());
+    // The first swap also on the system's monotonic clock, so that whoever launched the program can
+    // tell the whole wait from the launch (loading the libraries included) to the first picture.
+    char line[220];
+    std::snprintf(line, sizeof line,
+                  "desktop: %lld frames, first after %.3f s (on screen at %.6f s of the monotonic clock), mean frame "
+                  "%.2f ms, %d draw calls",
+                  static_cast<long long>(m.frames), m.firstFrame,
+                  std::chrono::duration<double>(m.firstSwap.time_since_epoch()).count(), meanFrameSeconds() * 1000.0,
+                  m.renderer.drawCalls());
     engine::log::info(line);
     return true;
 }
