@@ -355,6 +355,10 @@ Machine: %s.
   and 1.21 µs, headless autoplay 4437 and 5038 fps. Within a run the spread of one figure is as wide
   (a preference write 0.35–2.84 µs, autoplay 2252–5763 fps): on this shared machine a goal within
   about 20 %% of its measurement passes or fails with the neighbours' load, not with the code.
+  The machine's own speed moves too, whatever its load: 25 back-to-back runs of the 12-cube frame
+  of one binary at load 1 gave 84–208 µs (median 99), and two full runs at load 1.3 and 4.6 found
+  every simulation frame (and bare DetourCrowd beside it) at twice its usual cost all through,
+  0.20 ms for 12 cubes and 7.5 ms for 400, where a run five minutes later met them all.
 - Start-up (window open to first swap, fresh data folder, warm shader cache): SDL's window creation
   is 70–110 ms of it (EGL loading Mesa and LLVM: mostly the dynamic loader), the context 20–25 ms,
   the renderer 14 ms, the scene load 27 ms (the navigation mesh 13 ms of it), the first frame 35 ms
