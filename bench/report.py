@@ -359,6 +359,9 @@ Machine: %s.
   of one binary at load 1 gave 84–208 µs (median 99), and two full runs at load 1.3 and 4.6 found
   every simulation frame (and bare DetourCrowd beside it) at twice its usual cost all through,
   0.20 ms for 12 cubes and 7.5 ms for 400, where a run five minutes later met them all.
+  Between boots it moves further: this page's run, on a fresh boot the day after, found every CPU
+  figure at about half the cost of the run committed before it (load 0.9: 0.73 ms for 100 cubes,
+  3.85 ms for 400, 9190 fps headless, bloom on 23.8 ms, restart 28.2 ms, first frame 190 ms).
 - Start-up (window open to first swap, fresh data folder, warm shader cache): SDL's window creation
   is 70–110 ms of it (EGL loading Mesa and LLVM: mostly the dynamic loader), the context 20–25 ms,
   the renderer 14 ms, the scene load 27 ms (the navigation mesh 13 ms of it), the first frame 35 ms
