@@ -30,24 +30,8 @@
 #include "player/HealthController.h"
 #include "RawNav.h"
 #include "BenchAssets.h"
-
-namespace {
-
-std::atomic<int64_t> gAllocations{0};
-
-}  // namespace
-
-// The counting allocator hands out malloc'd blocks, so freeing them with free() is the matching pair;
-// g++ cannot see that through the replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "CountingAllocator.h"
+#include "CrowdChase.h"
 
 namespace {
 
@@ -117,18 +101,6 @@ engine::Vec3 startOf(int i, int n) {
     float r = 6 + 12 * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n)), a = 2.39996323f * static_cast<float>(i);
     return {r * std::cos(a), 0.5f, r * std::sin(a)};
 }
-engine::Vec3 moveAt(float t) { return {std::cos(t * 0.3f), 0, std::sin(t * 0.3f)}; }
-
-// A cube behaviour that hears its contacts, as the game's enemies do.
-class BenchContactListener : public engine::Behaviour {
-public:
-    int64_t heard = 0;
-    void onContactBegin(engine::GameObject&) override { ++heard; }
-    void onContactStay(engine::GameObject&) override { ++heard; }
-    void onContactEnd(engine::GameObject&) override { ++heard; }
-};
-TA_REGISTER_COMPONENT(BenchContactListener);
-
 void BM_EnginePhysicalWork(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     engine::log::setConsoleEnabled(false);

@@ -24,26 +24,8 @@
 #include "platform/physics/RollingBody.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}  // namespace
-
-// g++ 12 pairs the replaced operator new with the std::free inside the replaced delete once both are
-// inlined and calls them mismatched; they are a matched malloc/free pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "CountingAllocator.h"
+#include "CrowdChase.h"
 
 namespace {
 
@@ -58,18 +40,6 @@ void cubeAt(int i, int n, float t, float bx, float bz, float& x, float& z) {
     x = bx + r * std::cos(angle);
     z = bz + r * std::sin(angle);
 }
-
-engine::Vec3 moveAt(float t) { return {std::cos(t * 0.3f), 0, std::sin(t * 0.3f)}; }
-
-// A cube behaviour that hears its contacts, as the game's enemies do.
-class BenchContactCounter : public engine::Behaviour {
-public:
-    int64_t heard = 0;
-    void onContactBegin(engine::GameObject&) override { ++heard; }
-    void onContactStay(engine::GameObject&) override { ++heard; }
-    void onContactEnd(engine::GameObject&) override { ++heard; }
-};
-TA_REGISTER_COMPONENT(BenchContactCounter);
 
 // An empty scene to build the bench scene in, in a folder of its own that goes with it.
 struct ScratchAssets {
@@ -125,7 +95,7 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
         engine::GameObject* cube = scene.createObject("Cube");
         auto* shape = cube->addComponent<engine::ContactShape>();
         shape->trigger = true;
-        cube->addComponent<BenchContactCounter>();
+        cube->addComponent<BenchContactListener>();
         cube->transform().setLocalPosition({100.0f + float(i) * 2, 0.5f, 0});
         scene.activate(*cube);
         cubes.push_back(cube);
