@@ -28,6 +28,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "player/HealthController.h"
+#include "RawBullet.h"
 #include "RawNav.h"
 #include "BenchAssets.h"
 #include "CountingAllocator.h"
@@ -159,51 +160,16 @@ void BM_EnginePhysicalWork(benchmark::State& state) {
 
 void BM_RawPhysicalWork(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
+    rawbullet::World world;
     // Cubes do not meet each other, as the game's cubes do not.
     const int kSolids = 1, kCubes = 2;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    auto kinematic = [&](btCollisionShape* shape, const btVector3& at, bool trigger, int group, int mask) {
-        shapes.emplace_back(shape);
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape, btVector3(0, 0, 0));
-        info.m_friction = 0.6f;
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        btRigidBody* b = bodies.back().get();
-        int flags = (b->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
-        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        b->setCollisionFlags(flags);
-        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        b->setInterpolationWorldTransform(b->getWorldTransform());
-        world.addRigidBody(b, group, mask);
-        b->forceActivationState(DISABLE_DEACTIVATION);
-        return b;
-    };
-    kinematic(new btBoxShape(btVector3(kFloorSide / 2, 0.5f, kFloorSide / 2)), btVector3(0, -0.5f, 0), false, kSolids, kSolids | kCubes);
+    world.kinematic(new btBoxShape(btVector3(kFloorSide / 2, 0.5f, kFloorSide / 2)), btVector3(0, -0.5f, 0), false, kSolids, kSolids | kCubes);
     std::vector<btRigidBody*> cubes;
     for (int i = 0; i < n; ++i) {
         engine::Vec3 p = startOf(i, n);
-        cubes.push_back(kinematic(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z), true, kCubes, kSolids));
+        cubes.push_back(world.kinematic(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z), true, kCubes, kSolids));
     }
-    auto* sphere = new btSphereShape(0.5f);
-    shapes.emplace_back(sphere);
-    btVector3 inertia;
-    sphere->calculateLocalInertia(1, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, sphere, inertia);
-    info.m_friction = 1;
-    info.m_angularDamping = 0.05f;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    btRigidBody* ball = bodies.back().get();
-    ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)));
-    ball->setCcdMotionThreshold(0.25f);
-    ball->setCcdSweptSphereRadius(0.45f);
-    world.addRigidBody(ball, kSolids, kSolids | kCubes);
-    ball->forceActivationState(DISABLE_DEACTIVATION);
+    btRigidBody* ball = world.ball(kSolids, kSolids | kCubes);
 
     dtNavMesh* mesh = rawnav::buildRawFloor(kFloorSide);
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
@@ -240,20 +206,7 @@ void BM_RawPhysicalWork(benchmark::State& state) {
         owed += 1.0f / 60;
         while (owed >= 0.02f) {
             owed -= 0.02f;
-            const engine::Vec3 move = moveAt(t);
-            ball->applyTorque(btVector3(move.z, 0, -move.x) * 5.0f);
-            world.stepSimulation(0.02f, 0, 0.02f);
-            btVector3 w = ball->getAngularVelocity();
-            if (w.length() > 25) ball->setAngularVelocity(w * (25 / w.length()));
-            touching = 0;
-            for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-                const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
-                for (int p = 0; p < pm->getNumContacts(); ++p)
-                    if (pm->getContactPoint(p).getDistance() <= 0.01f) {
-                        ++touching;
-                        break;
-                    }
-            }
+            touching = world.step(ball, moveAt(t), 0.02f);
         }
         t += 1.0f / 60;
     };
@@ -263,7 +216,6 @@ void BM_RawPhysicalWork(benchmark::State& state) {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
-    for (auto& b : bodies) world.removeRigidBody(b.get());
 }
 BENCHMARK(BM_EnginePhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);

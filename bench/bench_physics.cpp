@@ -25,6 +25,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "CountingAllocator.h"
+#include "RawBullet.h"
 #include "CrowdChase.h"
 
 namespace {
@@ -125,51 +126,13 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
 // torque, one step, and a walk over the manifolds for touching points.
 void BM_RawBulletStep(benchmark::State& state) {
     const int n = int(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
+    rawbullet::World world;
     const int group = btBroadphaseProxy::DefaultFilter, mask = btBroadphaseProxy::AllFilter;
-
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    auto kinematic = [&](btCollisionShape* shape, const btVector3& at, bool trigger) {
-        shapes.emplace_back(shape);
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape, btVector3(0, 0, 0));
-        info.m_friction = 0.6f;  // as PhysicsWorld's volumes
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        btRigidBody* b = bodies.back().get();
-        int flags = (b->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                    btCollisionObject::CF_KINEMATIC_OBJECT;
-        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        b->setCollisionFlags(flags);
-        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        b->setInterpolationWorldTransform(b->getWorldTransform());
-        world.addRigidBody(b, group, mask);
-        b->forceActivationState(DISABLE_DEACTIVATION);
-        return b;
-    };
-    kinematic(new btBoxShape(btVector3(200, 0.5f, 200)), btVector3(0, -0.5f, 0), false);
+    world.kinematic(new btBoxShape(btVector3(200, 0.5f, 200)), btVector3(0, -0.5f, 0), false, group, mask);
     std::vector<btRigidBody*> cubes;
     for (int i = 0; i < n; ++i)
-        cubes.push_back(kinematic(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), btVector3(100.0f + float(i) * 2, 0.5f, 0), true));
-
-    auto* sphere = new btSphereShape(0.5f);
-    shapes.emplace_back(sphere);
-    btVector3 inertia;
-    sphere->calculateLocalInertia(1, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, sphere, inertia);
-    info.m_friction = 1;
-    info.m_angularDamping = 0.05f;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    btRigidBody* ball = bodies.back().get();
-    ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)));
-    ball->setCcdMotionThreshold(0.25f);  // as PhysicsWorld's ball
-    ball->setCcdSweptSphereRadius(0.45f);
-    world.addRigidBody(ball, group, mask);
-    ball->forceActivationState(DISABLE_DEACTIVATION);
+        cubes.push_back(world.kinematic(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), btVector3(100.0f + float(i) * 2, 0.5f, 0), true, group, mask));
+    btRigidBody* ball = world.ball(group, mask);
 
     float t = 0;
     int64_t touching = 0;
@@ -180,20 +143,7 @@ void BM_RawBulletStep(benchmark::State& state) {
             cubeAt(i, n, t, at.x(), at.z(), x, z);
             cubes[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 0.5f, z)));
         }
-        const engine::Vec3 move = moveAt(t);
-        ball->applyTorque(btVector3(move.z, 0, -move.x) * 5.0f);
-        world.stepSimulation(kStep, 0, kStep);
-        btVector3 w = ball->getAngularVelocity();
-        if (w.length() > 25) ball->setAngularVelocity(w * (25 / w.length()));
-        touching = 0;
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
-            for (int p = 0; p < pm->getNumContacts(); ++p)
-                if (pm->getContactPoint(p).getDistance() <= 0.01f) {
-                    ++touching;
-                    break;
-                }
-        }
+        touching = world.step(ball, moveAt(t), kStep);
         t += kStep;
     };
     for (int i = 0; i < kWarmUpSteps; ++i) oneStep();
@@ -202,7 +152,6 @@ void BM_RawBulletStep(benchmark::State& state) {
     for (auto _ : state) oneStep();
     reportAllocations(state, before);
     state.counters["pairs"] = double(touching);
-    for (auto& b : bodies) world.removeRigidBody(b.get());
 }
 
 }  // namespace
