@@ -88,7 +88,8 @@ bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
     if (!rect) return false;
     const engine::Vec2 screen = input_.screenSize();
     const engine::Vec2 centre = rect->rect().center();
-    const engine::Vec2 at{centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight};
+    const engine::Vec2 window = engine::referenceToWindow(centre, screen);
+    const engine::Vec2 at{window.x, screen.y - window.y};
     // Only a press that reaches this button counts; an overlay on top of it would take the finger.
     bool reaches = false;
     for (engine::GameObject* o = input_.uiElementAt(scene, at); o && !reaches; o = o->parent())

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
 
 namespace app {
@@ -46,6 +47,12 @@ struct DesktopRunner::Impl {
     Impl(const Options& o, engine::Engine& e, engine::InputSystem& i) : options(o), engine(e), input(i) {}
     void syncSizes() {
         input.setScreenSize(window.size());
+        if (options.safeArea) {
+            const auto& e = *options.safeArea;
+            engine::uiScreen().safe = {e[0], e[1], e[2], e[3]};
+        } else {
+            engine::uiScreen().safe = window.safeArea();
+        }
         renderer.setFramebufferSize(window.framebufferSize());
     }
     bool writeScreenshot();
@@ -93,6 +100,8 @@ bool DesktopRunner::open(std::string& error) {
     m.audio.prepare();
     engine::WindowConfig config;
     config.gles = m.options.gles;
+    config.width = m.options.windowWidth;
+    config.height = m.options.windowHeight;
     if (!m.window.open(config, error)) return false;
     if (!m.renderer.init(config.gles, &engine::Window::glProcAddress, error)) {
         error = "the 3D renderer cannot start: " + error;

@@ -84,6 +84,7 @@ void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefSto
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
+           "                   [--window WxH] [--safe-area L,T,R,B]\n"
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
            "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
            "                   [--validate] [--check-invariants] [--help] [--version]\n"
@@ -100,6 +101,9 @@ std::string usage() {
            "  --assets DIR       the game data folder\n"
            "  --screenshot FILE  write a PNG of the last frame before exiting\n"
            "  --gles             use an OpenGL ES 3.0 context, as on a phone\n"
+           "  --window WxH       open the window W by H points (default 1280x720)\n"
+           "  --safe-area L,T,R,B  window points the UI keeps clear at the left, top, right and bottom\n"
+           "                     edges, as a notch or rounded corners would (default: what the system says)\n"
            "  --watch SELECTOR   print a JSON line whenever a watched field changes; SELECTOR is\n"
            "                     Type.field, path/to/object#Type.field or Type.* (repeatable)\n"
            "  --watch-out FILE   where watch lines go (default: standard error)\n"
@@ -172,6 +176,27 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) break;
             PrefSetting setting;
             if (parsePrefSetting(v, setting, r.error)) o.prefs.push_back(std::move(setting));
+        } else if (a == "--window") {
+            if (!value(v)) break;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) || w <= 0 ||
+                h <= 0 || w > 16384 || h > 16384)
+                r.error = "--window takes WIDTHxHEIGHT in points, not '" + v + "'";
+            else o.windowWidth = w, o.windowHeight = h;
+        } else if (a == "--safe-area") {
+            if (!value(v)) break;
+            std::array<float, 4> edges{};
+            size_t at = 0;
+            bool ok = true;
+            for (size_t k = 0; k < edges.size() && ok; ++k) {
+                const size_t comma = k + 1 < edges.size() ? v.find(',', at) : v.size();
+                ok = comma != std::string::npos && parseNumber(v.substr(at, comma - at), edges[k]) &&
+                     std::isfinite(edges[k]) && edges[k] >= 0 && edges[k] <= 16384;
+                at = comma + 1;
+            }
+            if (!ok) r.error = "--safe-area takes four numbers of points LEFT,TOP,RIGHT,BOTTOM, not '" + v + "'";
+            else o.safeArea = edges;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) break;
         } else {

@@ -19,6 +19,7 @@
 #include "app/Watch.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/ui/UiRect.h"
 #include "platform/scene/SceneLoader.h"
 
 int main(int argc, char** argv) {
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
         engine.addSystem(scriptPlayer.get());
     }
     systems.attach(engine);
+    // The screen the UI is laid out for; a window keeps both current once it is open.
+    systems.input.setScreenSize({static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)});
+    if (options.safeArea) {
+        const auto& e = *options.safeArea;
+        engine::uiScreen().safe = {e[0], e[1], e[2], e[3]};
+    }
     online.attach(engine);
     ads.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;

@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -240,6 +241,22 @@ Vec2 Window::size() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(impl_->window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+SafeAreaInsets Window::safeArea() const {
+    SafeAreaInsets out;
+    if (!impl_->window || !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN)) return out;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return out;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(impl_->window, &x, &y);
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    out.left = static_cast<float>(std::max(0, usable.x - x));
+    out.top = static_cast<float>(std::max(0, usable.y - y));
+    out.right = static_cast<float>(std::max(0, (x + w) - (usable.x + usable.w)));
+    out.bottom = static_cast<float>(std::max(0, (y + h) - (usable.y + usable.h)));
+    return out;
 }
 
 Vec2 Window::framebufferSize() const {

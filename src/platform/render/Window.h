@@ -10,6 +10,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
+#include "platform/ui/UiRect.h"
 
 namespace engine {
 
@@ -64,6 +65,10 @@ public:
     Vec2 mouse(bool& leftDown) const;
 
     Vec2 size() const;             // [px] window points, what input events use
+    // [px] What the system keeps of the window at each edge, in window points: where a fullscreen window
+    // meets the display's usable bounds (SDL's view of bars and cut-outs). A windowed desktop window
+    // has none: its frame keeps it clear already.
+    SafeAreaInsets safeArea() const;
     Vec2 framebufferSize() const;  // [px] of the drawable (larger than size() on high-DPI screens)
     std::string glDescription() const;  // "<renderer> / <version>" of the context, for the log
 

@@ -125,7 +125,8 @@ struct Placement {
     float uniform() const { return (std::fabs(scale.x) + std::fabs(scale.y)) * 0.5f; }
 };
 
-ImVec2 toList(Vec2 p) { return {p.x, kUiReferenceHeight - p.y}; }
+// The draw list's space is the canvas with a top-left origin: y is flipped about the canvas height.
+ImVec2 toList(Vec2 p, float canvasHeight) { return {p.x, canvasHeight - p.y}; }
 
 // Sprite shapes into the draw list. With a flat colour set every shape takes it (shadows).
 class ListPainter final : public ShapeSink {
@@ -134,6 +135,7 @@ public:
     Placement place;
     bool flat = false;
     Color flatColor;
+    float canvasHeight = kUiReferenceHeight;  // [UI units]
 
     void fillRect(const PixelRect& r, Color c, float rounding) override {
         ImVec2 a = at({r.x, r.y}), b = at({r.x + r.width, r.y + r.height});
@@ -165,7 +167,7 @@ public:
     }
 
 private:
-    ImVec2 at(Vec2 p) const { return toList(place.apply(p)); }
+    ImVec2 at(Vec2 p) const { return toList(place.apply(p), canvasHeight); }
     ImU32 col(Color c) const { return packColor(flat ? flatColor : c); }
 };
 
@@ -213,7 +215,7 @@ struct UiRenderer::Impl {
         if (preparing.joinable()) preparing.join();
     }
     ImFont* addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags);
-    void buildList(Scene& scene);
+    void buildList(Scene& scene, Vec2 canvasSize);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
     void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
     void drawText(const Text& text, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
@@ -293,7 +295,6 @@ bool UiRenderer::Impl::uploadAtlas() {
     shared.FontSize = regular->FontSize;
     shared.CurveTessellationTol = 1.25f;
     shared.SetCircleTessellationMaxError(0.30f);
-    shared.ClipRectFullscreen = ImVec4(0, 0, kUiReferenceWidth, kUiReferenceHeight);
     shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
                           ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
     atlasStale = false;
@@ -328,7 +329,8 @@ void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const P
         painter.flat = flat;
         painter.flatColor = c;
         if (clipped) {
-            const ImVec2 a = toList(at.apply({r.x, r.y})), b = toList(at.apply({r.x + r.width * fill, r.y + r.height}));
+            const ImVec2 a = toList(at.apply({r.x, r.y}), painter.canvasHeight),
+                         b = toList(at.apply({r.x + r.width * fill, r.y + r.height}), painter.canvasHeight);
             list.PushClipRect({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, true);
         }
         drawSprite(sprite, box, c, painter);
@@ -347,7 +349,7 @@ void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const P
 void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color,
                                      Vec2 shift) {
     const float lineHeight = size;
-    const float top = kUiReferenceHeight - (box.y + box.height);  // in the draw list's y-down space
+    const float top = painter.canvasHeight - (box.y + box.height);  // in the draw list's y-down space
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float y = top + (box.height - blockHeight) * 0.5f + shift.y;
     const TextAlignment align = text.align();
@@ -416,7 +418,7 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
     if (!canvasRoot && object.getComponent<Canvas>()) return;  // a nested canvas draws in its own turn
     const UiRect* ui = object.getComponent<UiRect>();
     Placement place = parentPlace;
-    PixelRect r = referenceScreenRect();
+    PixelRect r = canvasRootRect();
     if (ui && !canvasRoot) {
         r = ui->rect();
         const Vec3 s = object.transform().localScale();
@@ -441,8 +443,10 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
     for (GameObject* child : object.children()) drawObject(*child, place, false);
 }
 
-void UiRenderer::Impl::buildList(Scene& scene) {
+void UiRenderer::Impl::buildList(Scene& scene, Vec2 canvasSize) {
     painter.list = &list;
+    painter.canvasHeight = canvasSize.y;
+    shared.ClipRectFullscreen = ImVec4(0, 0, canvasSize.x, canvasSize.y);
     list._ResetForNewFrame();
     list.PushClipRectFullScreen();
     list.PushTextureID(atlas.TexID);
@@ -508,7 +512,9 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
     }
     auto* input = scene.engine().findSystem<InputSystem>();
     m.pressed = input ? input->pressedButton() : nullptr;
-    m.buildList(scene);
+    // The canvas scaler's whole window, drawn over the whole framebuffer: the same shape, so uniformly.
+    const Vec2 canvas = uiScreen().canvasSize();
+    m.buildList(scene, canvas);
     if (m.atlasStale) {
         // A text showed a character the atlas lacks: rebuild and lay the frame out again with it.
         if (!m.buildAtlas()) {
@@ -517,7 +523,7 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
         }
         ++m.rebuilds;
         log::info("UI: font atlas rebuilt with " + std::to_string(m.glyphCount) + " glyphs");
-        m.buildList(scene);
+        m.buildList(scene, canvas);
     }
 
     m.commands.clear();
@@ -532,7 +538,7 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
     frame.indexCount = m.list.IdxBuffer.Size;
     frame.commands = m.commands.data();
     frame.commandCount = static_cast<int>(m.commands.size());
-    m.drawCalls = m.gl.draw(frame, {kUiReferenceWidth, kUiReferenceHeight}, framebufferSize);
+    m.drawCalls = m.gl.draw(frame, canvas, framebufferSize);
 }
 
 void UiRenderer::shutdown() {
