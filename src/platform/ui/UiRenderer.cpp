@@ -9,16 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <imgui.h>
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include "platform/Engine.h"
+#include "platform/file/TextFile.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -41,9 +37,29 @@ static_assert(sizeof(ImDrawVert) == sizeof(UiVertex) && offsetof(ImDrawVert, pos
                   offsetof(ImDrawVert, uv) == offsetof(UiVertex, u) && offsetof(ImDrawVert, col) == offsetof(UiVertex, rgba),
               "UI vertices are uploaded straight from the draw list");
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr const char* kFontJapanese = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+// The faces: from the game's own fonts/ folder where the build packs them (the APK), else the system's.
+struct FontFace {
+    const char* file;
+    const char* system;
+};
+constexpr FontFace kFontRegular{"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+constexpr FontFace kFontBold{"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr FontFace kFontJapanese{"ipaexg.ttf", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"};
+
+// The face's bytes through the file layer: mapped read-only on the desktop, so only the pages the
+// rasteriser touches (tables and the glyphs the atlas bakes) take memory, a small part of the
+// several-megabyte Japanese face, and nothing is copied before the first frame.
+DataFileView openFace(const std::string& assetsDir, const FontFace& face, std::string& from) {
+    if (!assetsDir.empty()) {
+        from = assetsDir + "/fonts/" + face.file;
+        if (dataFileExists(from)) {
+            DataFileView own(from);
+            if (!own.empty()) return own;
+        }
+    }
+    from = face.system;
+    return DataFileView(from);
+}
 
 // [px] glyph height the atlas is rasterised at; texts of other sizes scale it. 48 keeps 36-72 px texts
 // crisp on a 1080p window while the atlas of a few hundred glyphs stays within 1024x1024 (limit 16..128).
@@ -60,53 +76,6 @@ ImU32 packColor(Color c) {
     const auto byte = [](float v) { return static_cast<ImU32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
-
-// A font file mapped read-only: only the pages the rasteriser touches (tables and the glyphs the
-// atlas bakes) take memory, a small part of the several-megabyte Japanese face, and nothing is copied
-// before the first frame.
-class FontFile {
-public:
-    FontFile() = default;
-    explicit FontFile(const char* path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<unsigned char*>(p);
-                size_ = static_cast<size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    FontFile(FontFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-    FontFile& operator=(FontFile&& o) noexcept {
-        if (this != &o) {
-            unmap();
-            data_ = std::exchange(o.data_, nullptr);
-            size_ = std::exchange(o.size_, 0);
-        }
-        return *this;
-    }
-    FontFile(const FontFile&) = delete;
-    FontFile& operator=(const FontFile&) = delete;
-    ~FontFile() { unmap(); }
-
-    bool empty() const { return size_ == 0; }
-    // The rasteriser only reads it (the atlas does not own it), but takes a non-const pointer.
-    void* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    void unmap() {
-        if (data_) ::munmap(data_, size_);
-        data_ = nullptr;
-        size_ = 0;
-    }
-    unsigned char* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 // Where an element lands: a scale about a point and then the flip into the draw list's top-left space.
 // Reference pixels with a bottom-left origin go in; every sprite shape and text goes through it.
@@ -181,7 +150,7 @@ struct UiRenderer::Impl {
     int rebuilds = 0;
 
     // Fonts: file bytes stay here, the atlas only borrows them.
-    FontFile regularData, boldData, japaneseData;
+    DataFileView regularData, boldData, japaneseData;
     GlyphSet glyphs;
     std::vector<ImWchar> ranges;
     ImFontAtlas atlas;
@@ -214,7 +183,7 @@ struct UiRenderer::Impl {
     void joinPreparation() {
         if (preparing.joinable()) preparing.join();
     }
-    ImFont* addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags);
+    ImFont* addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags);
     void buildList(Scene& scene, Vec2 canvasSize);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
     void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
@@ -223,7 +192,7 @@ struct UiRenderer::Impl {
     void noteText(const Text& text);
 };
 
-ImFont* UiRenderer::Impl::addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags) {
+ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags) {
     if (data.empty()) return nullptr;
     ImFontConfig cfg;
     // Data the atlas does not own it copies, whole (the 6 MB Japanese face twice, for both weights):
@@ -243,12 +212,13 @@ ImFont* UiRenderer::Impl::addFace(const FontFile& data, const char* name, bool m
 int UiRenderer::Impl::readFonts(const std::string& dir) {
     glyphs = GlyphSet();
     const int texts = collectShippedTexts(dir, glyphs);
-    regularData = FontFile(kFontRegular);
-    boldData = FontFile(kFontBold);
-    japaneseData = FontFile(kFontJapanese);
-    if (regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
-    if (boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
-    if (japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
+    std::string from;
+    regularData = openFace(dir, kFontRegular, from);
+    if (regularData.empty()) log::warning("UI fonts: cannot read " + from + "; ASCII only");
+    boldData = openFace(dir, kFontBold, from);
+    if (boldData.empty()) log::warning("UI fonts: cannot read " + from + "; bold texts use the regular face");
+    japaneseData = openFace(dir, kFontJapanese, from);
+    if (japaneseData.empty()) log::warning("UI fonts: cannot read " + from + "; no Japanese");
     return texts;
 }
 
