@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
+
 #include "core/PrefKeys.h"
 #include "platform/store/PrefStore.h"
 
@@ -213,12 +217,21 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string defaultDataDir() {
+#ifdef __ANDROID__
+    // The app's private internal storage: kept across updates, removed with the app.
+    if (const char* internal = SDL_AndroidGetInternalStoragePath()) return std::string(internal) + "/torus-arena";
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/torus-arena";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/torus-arena";
     return "torus-arena-data";
 }
 
 std::string findAssetsDir(const std::string& argv0) {
+#ifdef __ANDROID__
+    // Relative names are the APK's own assets, read in place through the file layer.
+    (void)argv0;
+    return ".";
+#endif
     namespace fs = std::filesystem;
     auto isAssets = [](const fs::path& p) {
         std::error_code ec;

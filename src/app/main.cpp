@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#ifdef __ANDROID__
+// SDLActivity calls SDL_main: this header renames main() below to it.
+#include <SDL_main.h>
+#endif
+
 #include "app/AdServices.h"
 #include "app/Autoplay.h"
 #include "app/Desktop.h"
