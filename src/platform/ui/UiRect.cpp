@@ -43,7 +43,7 @@ void UiRect::describe(FieldVisitor& v) {
 PixelRect UiRect::rect() const { return rectOf(gameObject(), *this); }
 
 PixelRect childAreaOf(const GameObject& object) {
-    if (object.getComponent<Canvas>()) return referenceScreenRect();
+    if (object.getComponent<Canvas>()) return canvasRootRect();
     if (const UiRect* r = object.getComponent<UiRect>()) return rectOf(object, *r);
     return parentRectOf(object);
 }
