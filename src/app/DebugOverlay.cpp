@@ -134,6 +134,24 @@ bool DebugOverlay::init(bool gles) {
     return true;
 }
 
+bool DebugOverlay::contextReplaced() {
+    Impl& m = *impl_;
+    m.gl.forgetContext();
+    if (!m.ready) return false;
+    m.ready = false;
+    ContextScope scope(m.context);
+    unsigned char* texels = nullptr;
+    int width = 0, height = 0;
+    // The font's texels stay with the UI library after the first upload.
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&texels, &width, &height);
+    if (!m.gl.init(m.gl.gles()) || !texels || !m.gl.uploadCoverage(texels, width, height)) {
+        engine::log::error("debug overlay: no UI drawing in the new GL context, F1 does nothing");
+        return false;
+    }
+    m.ready = true;
+    return true;
+}
+
 void DebugOverlay::shutdown() {
     Impl& m = *impl_;
     if (m.context) {

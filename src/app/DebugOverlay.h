@@ -56,6 +56,9 @@ public:
     bool init(bool gles);
     void shutdown();
     bool ready() const;
+    // The GL context init() ran in is gone and a new one is current: the font texture, shader and
+    // buffers are made again in it; what the overlay shows and whether it is open stay.
+    bool contextReplaced();
 
     bool isOpen() const;
     void setOpen(bool open);

@@ -1,5 +1,6 @@
 #include "app/Desktop.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -56,6 +57,12 @@ struct DesktopRunner::Impl {
         renderer.setFramebufferSize(window.framebufferSize());
     }
     bool writeScreenshot();
+    // Sent to the background: the run pauses as with the back key, everything is saved (a phone may end
+    // the game there without a word) and the sound stops; the caller stops the frames.
+    void enterBackground();
+    // A new GL context came (the old one went in the background): every GL object is made again.
+    void remakeGlObjects();
+    std::atomic<bool> asleep{false};  // in the event queue, in the background
     // Right after an event pump: what it delivered reaches the input in the coming frame.
     void delivered() {
         if (tap) tap->delivered(engine.clock().frame + 1, window.size(), input.screenSize());
@@ -89,6 +96,9 @@ int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
 bool DesktopRunner::overlayOpen() const { return impl_->overlay.isOpen(); }
 bool DesktopRunner::overlayReady() const { return impl_->overlay.ready(); }
 int DesktopRunner::lastOverlayDrawCalls() const { return impl_->overlayDrawCalls; }
+bool DesktopRunner::inBackground() const { return impl_->asleep; }
+bool DesktopRunner::soundPaused() const { return impl_->audio.paused(); }
+engine::Window& DesktopRunner::window() { return impl_->window; }
 std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
@@ -133,6 +143,22 @@ bool DesktopRunner::open(std::string& error) {
     return true;
 }
 
+void DesktopRunner::Impl::enterBackground() {
+    if (recorder) recorder->background(engine.clock().frame + 1);
+    engine.pauseForBackground();
+    engine.prefs().drain();
+    audio.setPaused(true);
+    engine::log::info("window: in the background; the run is paused and saved");
+}
+
+void DesktopRunner::Impl::remakeGlObjects() {
+    std::string error;
+    if (!renderer.contextReplaced(error)) engine::log::error("renderer: cannot start again in the new GL context: " + error);
+    ui.contextReplaced();
+    overlay.contextReplaced();
+    engine::log::info("window: a new GL context (" + window.glDescription() + "); every GL object made again");
+}
+
 bool DesktopRunner::Impl::writeScreenshot() {
     std::string error;
     if (!renderer.saveScreenshot(options.screenshot, error)) {
@@ -174,21 +200,25 @@ bool DesktopRunner::run() {
             quitByWindow = true;
             break;
         }
-        if (events.hidden) {
-            // Nothing runs in the background: the store is made durable, the loop sleeps in the event
-            // queue, and the clock restarts on return so no time has passed for the game.
-            m.engine.prefs().drain();
-            m.audio.setPaused(true);
-            bool visible = m.window.waitUntilVisible(&m.input);
-            m.delivered();
-            if (!visible) {
-                quitByWindow = true;
-                break;
+        if (events.background || events.hidden) {
+            // Nothing runs in the background: the loop sleeps in the event queue, and the clock restarts
+            // on return so no time has passed for the game, which shows its pause menu then.
+            if (events.background) m.enterBackground();
+            if (events.hidden) {
+                m.asleep = true;
+                const bool visible = m.window.waitUntilVisible(&m.input);
+                m.asleep = false;
+                m.delivered();
+                if (!visible) {
+                    quitByWindow = true;
+                    break;
+                }
             }
             m.audio.setPaused(false);
             last = SteadyClock::now();
             continue;
         }
+        if (events.contextReset) m.remakeGlObjects();
         m.syncSizes();
         if (m.recorder) m.recorder->screen(m.engine.clock().frame + 1, m.input.screenSize());
         SteadyClock::time_point now = SteadyClock::now();

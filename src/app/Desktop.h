@@ -14,6 +14,7 @@
 namespace engine {
 class Engine;
 class InputSystem;
+class Window;
 }  // namespace engine
 
 namespace app {
@@ -41,6 +42,12 @@ public:
     bool overlayReady() const;
     bool overlayOpen() const;
     int lastOverlayDrawCalls() const;  // GL draw calls of the overlay in the last frame (0 while closed)
+    // Whether the loop sleeps in the background now (asked from another thread), and whether the game's
+    // sound is held.
+    bool inBackground() const;
+    bool soundPaused() const;
+    // The window and its GL context, for what the platform does to them (tests replace the context).
+    engine::Window& window();
     // With --record: the summary line a headless replay of the recording prints (empty otherwise).
     std::string summary() const;
 

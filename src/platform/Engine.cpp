@@ -100,6 +100,10 @@ void Engine::performSceneLoad() {
     }
 }
 
+void Engine::pauseForBackground() {
+    if (scene_) scene_->applicationPause();
+}
+
 void Engine::post(std::function<void()> report) {
     std::lock_guard lock(reportsMutex_);
     reports_.push_back(std::move(report));

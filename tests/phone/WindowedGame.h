@@ -54,15 +54,22 @@ inline Picture loadPicture(const std::string& path) {
     return p;
 }
 
+// A platform event for SDL's queue: an event type, and for SDL_WINDOWEVENT which one.
+struct WindowEvent {
+    Uint32 type;
+    Uint8 window;
+};
+
 class WindowedGame {
 public:
     // Opens the window; false (with the reason) when there is no GL context here.
-    bool open(int width, int height, std::optional<std::array<float, 4>> safeArea, std::string& why) {
+    bool open(int width, int height, std::optional<std::array<float, 4>> safeArea, std::string& why, bool gles = false) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::log::setConsoleLevel(engine::log::Level::Error);
         options_.windowWidth = width;
         options_.windowHeight = height;
         options_.safeArea = safeArea;
+        options_.gles = gles;
         options_.frames = 0;
         engine::EngineConfig config;
         config.assetsDir = std::string(TA_SOURCE_DIR) + "/assets";
@@ -121,15 +128,11 @@ public:
         ASSERT_NE(rect, nullptr) << path;
         click(engine::referenceToWindow(rect->rect().center(), systems_->input.screenSize()));
     }
-    static void pushEvent(Uint32 type) {
+    // From any thread (SDL's queue takes events from all).
+    static void push(const WindowEvent& w) {
         SDL_Event e{};
-        e.type = type;
-        SDL_PushEvent(&e);
-    }
-    static void pushWindowEvent(Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
+        e.type = w.type;
+        if (w.type == SDL_WINDOWEVENT) e.window.event = w.window;
         SDL_PushEvent(&e);
     }
     static void pushKey(SDL_Keycode key) {

@@ -217,6 +217,7 @@ struct Target {
 }  // namespace
 
 struct GlRenderer::Impl {
+    ProcLoader loader = nullptr;
     bool gles = false;
     bool ready = false;
     bool glowFirst = false;  // see setGlowBeforeScene()
@@ -305,6 +306,7 @@ int GlRenderer::particlesDrawn() const { return impl_->particles; }
 bool GlRenderer::init(bool gles, ProcLoader loader, std::string& error) {
     shutdown();
     Impl& m = *impl_;
+    m.loader = loader;
     m.gles = gles;
     m.glowFirst = gles;
     std::string missing;
@@ -347,6 +349,23 @@ void GlRenderer::shutdown() {
     m.lit = m.sprite = m.blur = m.composite = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
     m.spriteBytes = 0;
     m.ready = false;
+}
+
+bool GlRenderer::contextReplaced(std::string& error) {
+    Impl& m = *impl_;
+    const bool glowFirst = m.glowFirst;
+    for (auto& g : m.meshes) g = {};
+    m.spriteVao = m.spriteVbo = m.emptyVao = 0;
+    m.spriteBytes = 0;
+    m.lit = m.sprite = m.blur = m.composite = m.atlas = 0;
+    m.glowFbo = m.glowDepth = 0;
+    m.quarterA = {};
+    m.quarterB = {};
+    m.targetW = m.targetH = 0;
+    m.ready = false;
+    const bool ok = init(m.gles, m.loader, error);
+    m.glowFirst = glowFirst;  // a choice of the owner's, not of the context
+    return ok;
 }
 
 bool GlRenderer::Impl::makePrograms(std::string& error) {

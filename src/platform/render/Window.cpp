@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -18,10 +19,15 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     SDL_GameController* pad = nullptr;
     bool gles = false;
+    bool vsync = true;
     bool hidden = false;
     bool videoStarted = false;
     bool mouseCaptured = false;
     bool pressSwallowed = false;  // the left button went down over the debug overlay and is still down
+    // Seen by a pump and kept until the next pollEvents() reports them.
+    bool wentToBackground = false;
+    bool contextReset = false;
+    bool makeContextCurrent(bool vsync, std::string& error);
     // The offscreen driver draws into an EGL pbuffer, whose swap does nothing: without a finish the
     // driver never runs the queued frames and keeps every one of them (memory grows by tens of MB a
     // second on llvmpipe), and frame times would count only the queueing.
@@ -83,22 +89,44 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         close();
         return false;
     }
-    impl_->context = SDL_GL_CreateContext(impl_->window);
-    if (!impl_->context) {
-        error = std::string("cannot make a ") + (config.gles ? "GL ES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError();
+    impl_->vsync = config.vsync;
+    if (!impl_->makeContextCurrent(config.vsync, error)) {
         close();
         return false;
     }
-    SDL_GL_MakeCurrent(impl_->window, impl_->context);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    impl_->finish = driver && std::string_view(driver) == "offscreen"
-                        ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
-                        : nullptr;
-    if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync)
-        log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
     for (int i = 0; i < SDL_NumJoysticks() && !impl_->pad; ++i)
         if (SDL_IsGameController(i)) impl_->pad = SDL_GameControllerOpen(i);
     impl_->hidden = false;
+    return true;
+}
+
+bool Window::Impl::makeContextCurrent(bool withVsync, std::string& error) {
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("cannot make a ") + (gles ? "GL ES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    finish = driver && std::string_view(driver) == "offscreen" ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
+                                                                : nullptr;
+    if (SDL_GL_SetSwapInterval(withVsync ? 1 : 0) != 0 && withVsync)
+        log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
+    return true;
+}
+
+bool Window::replaceContext(std::string& error) {
+    if (!impl_->window) {
+        error = "no window";
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, nullptr);
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    impl_->context = nullptr;
+    if (!impl_->makeContextCurrent(impl_->vsync, error)) return false;
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&e);
     return true;
 }
 
@@ -114,6 +142,13 @@ void Window::close() {
 }
 
 WindowEvents Window::pollEvents(InputSystem* input) {
+    WindowEvents out = pump(input);
+    out.background = std::exchange(impl_->wentToBackground, false);
+    out.contextReset = std::exchange(impl_->contextReset, false);
+    return out;
+}
+
+WindowEvents Window::pump(InputSystem* input) {
     WindowEvents out;
     SDL_Event e;
     Vec2 windowSize = size();
@@ -122,12 +157,23 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING: out.quit = true; break;
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND: impl_->hidden = true; break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                impl_->hidden = true;
+                impl_->wentToBackground = true;
+                break;
             case SDL_APP_DIDENTERFOREGROUND: impl_->hidden = false; break;
+            // SDL on Android made a new context on the return from the background: ours is gone.
+            case SDL_RENDER_DEVICE_RESET:
+                if (SDL_GLContext current = SDL_GL_GetCurrentContext()) impl_->context = current;
+                impl_->contextReset = true;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: impl_->hidden = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        impl_->hidden = true;
+                        impl_->wentToBackground = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -200,8 +246,10 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             default: break;
         }
     }
-    if (impl_->window && (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+    if (impl_->window && (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        if (!impl_->hidden) impl_->wentToBackground = true;
         impl_->hidden = true;
+    }
     out.hidden = impl_->hidden;
     return out;
 }
@@ -209,7 +257,7 @@ WindowEvents Window::pollEvents(InputSystem* input) {
 bool Window::waitUntilVisible(InputSystem* input) {
     while (impl_->hidden) {
         if (!SDL_WaitEvent(nullptr)) return true;  // the queue broke: carry on rather than hang
-        if (pollEvents(input).quit) return false;
+        if (pump(input).quit) return false;
     }
     return true;
 }

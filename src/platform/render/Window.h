@@ -34,6 +34,12 @@ struct WindowEvents {
     bool quit = false;     // the window was closed or the system asked the game to end
     bool hidden = false;   // minimised, hidden or sent to the background: stop the frames
     bool resized = false;  // the window or its framebuffer changed size
+    // The program was sent to the background since the last pump (a phone's home key, a minimised
+    // window), even if it is back already: the run pauses and everything is saved.
+    bool background = false;
+    // The GL context is a new one (a phone took the old one away in the background and SDL made a new
+    // one): every GL object of the old one is gone and has to be made again before the next frame.
+    bool contextReset = false;
 };
 
 class Window {
@@ -55,7 +61,12 @@ public:
     // Hands every queued event to the input (may be nullptr) and reports what happened to the window.
     WindowEvents pollEvents(InputSystem* input);
     // Sleeps in the event queue until the window is visible again; false when the game should quit.
+    // What it saw besides (a new context) is in the next pollEvents().
     bool waitUntilVisible(InputSystem* input);
+    // Destroys the GL context and makes a new one current, as a phone's system and SDL do to a game in
+    // the background, then reports it the way SDL does there (a render-device reset, seen by the next
+    // pollEvents()). False, with the reason, when no new context can be made.
+    bool replaceContext(std::string& error);
     void swap();
     void toggleFullscreen();
     // While set (a debug window is under the mouse), left presses stay out of the input, with their
@@ -75,6 +86,8 @@ public:
     struct Impl;
 
 private:
+    // Hands the queued events on; what pollEvents() reports once is kept in impl_ until it does.
+    WindowEvents pump(InputSystem* input);
     std::unique_ptr<Impl> impl_;
 };
 

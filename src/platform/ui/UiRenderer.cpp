@@ -511,6 +511,22 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
     m.drawCalls = m.gl.draw(frame, canvas, framebufferSize);
 }
 
+bool UiRenderer::contextReplaced() {
+    Impl& m = *impl_;
+    const bool wasReady = m.ready;
+    m.gl.forgetContext();
+    m.ready = false;
+    m.drawCalls = 0;
+    if (!wasReady) return false;
+    if (!m.gl.init(m.gl.gles())) return false;
+    if (!m.buildAtlas()) {
+        m.gl.shutdown();
+        return false;
+    }
+    m.ready = true;
+    return true;
+}
+
 void UiRenderer::shutdown() {
     Impl& m = *impl_;
     m.gl.shutdown();

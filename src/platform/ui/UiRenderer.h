@@ -37,6 +37,11 @@ public:
     void draw(Scene& scene, Vec2 framebufferSize);
     // Frees the GL objects; needs the same context current. Safe to call twice or without init().
     void shutdown();
+    // The context init() ran in is gone and a new one is current (a phone took it away in the
+    // background): the shader, buffers and glyph atlas are made again in it (the atlas rasterised
+    // anew from the fonts in memory, with every character it had). False, with a logged reason, when
+    // that fails; draw() then does nothing.
+    bool contextReplaced();
 
     bool ready() const;
     // GL draw calls issued by the last draw().
