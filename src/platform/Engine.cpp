@@ -149,6 +149,9 @@ void Engine::frame(float realDeltaSeconds) {
     };
 
     deliverReports();
+    // Objects made since the last pass (a spawn tick's cube, a drop, a report's object) set themselves
+    // up before anything can touch them: a tap on this frame must meet a cube that has read its type.
+    logicPhase([&] { scene.runFirstFrames(); });
     eachSystem([&](EngineSystem& s) { s.input(scene); });
     logicPhase([&] { scene.runFirstFrames(); });
 
@@ -157,6 +160,8 @@ void Engine::frame(float realDeltaSeconds) {
     const double step = config_.physicsStepSeconds;
     int steps = 0;
     while (physicsAccumulator_ + 1e-9 >= step && steps < kMaxPhysicsStepsPerFrame) {
+        // A contact callback of the step before may have made objects; they start before they touch.
+        if (steps > 0 && scene.hasPendingFirstFrames()) logicPhase([&] { scene.runFirstFrames(); });
         eachSystem([&](EngineSystem& s) { s.physicsStep(scene, config_.physicsStepSeconds); });
         physicsAccumulator_ -= step;
         ++steps;
@@ -237,6 +242,8 @@ std::vector<std::string> validateAssets(const std::string& assetsDir) {
     Engine engine(config);
     std::string error;
     if (!engine.assets().loadBuildList(error)) return {error};
+    // A start loads a scene of the build: a build that lists none passes nothing a start would take.
+    if (engine.assets().sceneCount() == 0 && !engine.loadSceneNow(0, error)) errors.push_back(error);
     for (int i = 0; i < engine.assets().sceneCount(); ++i) {
         error.clear();
         if (!engine.loadSceneNow(i, error)) errors.push_back(error);

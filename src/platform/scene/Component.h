@@ -81,6 +81,8 @@ public:
     // Enabling and disabling run onEnable/onDisable as the object's active state allows.
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Its first-frame step has run; only then do contacts and taps reach it.
+    bool hasStarted() const { return started_; }
 
     // The component's fields and operations, for the loader and tools.
     virtual void describe(FieldVisitor& v) { (void)v; }
@@ -103,6 +105,9 @@ public:
     virtual void onTapped() {}
     // When the object is removed (at the end of the frame it was destroyed in, or at scene unload).
     virtual void onDestroy() {}
+    // Right before setEnabled(false) takes effect, whatever the object's active state: for engine parts
+    // that hand what they computed over to others (a layout group leaves its children where it put them).
+    virtual void onSwitchingOff() {}
 
     // Starts a timed sequence owned by this component: it runs at once up to its first wait, and is
     // dropped when this component's object is deactivated or destroyed.
