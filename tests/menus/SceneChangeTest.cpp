@@ -229,7 +229,7 @@ TEST_P(RoundTwenty, OneLongLifeOnTheDarkSide) {
     int32_t topRound = 0;
     double roundTwentyAt = -1;
     const double until = clock().realTime + 3600;
-    while (clock().realTime < until && engine::activeSceneIndex() == 0 && topRound < 21) {
+    while (clock().realTime < until && engine::activeSceneIndex() == 0 && topRound < 20) {
         runFrames(30);
         if (!game::Gf::master || !game::Gf::master->difficultyController) continue;
         topRound = std::max(topRound, game::Gf::master->difficultyController->Round);
@@ -250,6 +250,7 @@ TEST_P(RoundTwenty, OneLongLifeOnTheDarkSide) {
         runSeconds(2);
         EXPECT_NEAR(clock().gameTime - gameBefore, 2.0, 0.05) << "game time runs in the third arena";
     } else {
+        runSeconds(30);  // several spawn ticks at Round 20, each of which runs the arena check
         EXPECT_EQ(engine::activeSceneIndex(), 0);
         EXPECT_FALSE(changer().isChanging());
     }
