@@ -32,6 +32,7 @@ enum CallbackBits : uint32_t {
     kCallContact = 1u << 6,
     kCallTapped = 1u << 7,
     kCallDestroy = 1u << 8,
+    kCallSaveProgress = 1u << 9,
 };
 
 struct ComponentType {
@@ -103,6 +104,11 @@ public:
     virtual void onTapped() {}
     // When the object is removed (at the end of the frame it was destroyed in, or at scene unload).
     virtual void onDestroy() {}
+    // The program is about to quit or go to the background, where the system may end it without a
+    // word: write to the store whatever progress is still only in memory. Called on every component
+    // that has had its first frame call and is not destroyed, active or not (an inactive object's
+    // values are progress too), before the store is drained.
+    virtual void onSaveProgress() {}
 
     // Starts a timed sequence owned by this component: it runs at once up to its first wait, and is
     // dropped when this component's object is deactivated or destroyed.
@@ -166,6 +172,7 @@ ComponentType makeComponentType(std::string_view name) {
         bits |= kCallContact;
     if (overrides(&T::onTapped)) bits |= kCallTapped;
     if (overrides(&T::onDestroy)) bits |= kCallDestroy;
+    if (overrides(&T::onSaveProgress)) bits |= kCallSaveProgress;
     t.callbacks = bits;
     return t;
 }
