@@ -15,6 +15,10 @@ class Engine;
 
 namespace app {
 
+// Frames from a download's start to its result in runs with fixed delivery: half a second of headless
+// frames, about what a phone's network takes for a short text, so the game seldom waits on it.
+constexpr int64_t kDownloadDeliveryFrames = 30;
+
 engine::WebConfig webConfigFrom(const Settings& settings);
 // windowed: whether a player can answer the sign-in prompt.
 engine::LocalGameServiceConfig gameServiceConfigFrom(const Settings& settings, const std::string& dataDir, bool windowed);

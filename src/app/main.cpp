@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
             online.setWindowed(false);
         }
     }
+    // A headless run, and a recording its replay must match, are functions of their seed, inputs and
+    // the texts served: a download's result reaches them at a frame of the run, never at the moment
+    // the network answers.
+    if (options.headless || !options.record.empty()) online.web.deliverAfterFrames(app::kDownloadDeliveryFrames);
     if (!engine.loadSceneNow(options.scene, error)) {
         std::cerr << error << "\n";
         return 2;

@@ -156,6 +156,9 @@ void Engine::frame(float realDeltaSeconds) {
     };
 
     deliverReports();
+    // Objects made since the last pass (a spawn tick's cube, a drop, a report's object) set themselves
+    // up before anything can touch them: a tap on this frame must meet a cube that has read its type.
+    logicPhase([&] { scene.runFirstFrames(); });
     eachSystem([&](EngineSystem& s) { s.input(scene); });
     logicPhase([&] { scene.runFirstFrames(); });
 
@@ -164,6 +167,8 @@ void Engine::frame(float realDeltaSeconds) {
     const double step = config_.physicsStepSeconds;
     int steps = 0;
     while (physicsAccumulator_ + 1e-9 >= step && steps < kMaxPhysicsStepsPerFrame) {
+        // A contact callback of the step before may have made objects; they start before they touch.
+        if (steps > 0 && scene.hasPendingFirstFrames()) logicPhase([&] { scene.runFirstFrames(); });
         eachSystem([&](EngineSystem& s) { s.physicsStep(scene, config_.physicsStepSeconds); });
         physicsAccumulator_ -= step;
         ++steps;

@@ -9,6 +9,7 @@
 
 #include "CubeFixture.h"
 #include "enemies/NewTorusDamage.h"
+#include "enemies/SpownController.h"
 #include "flow/DeathController.h"
 #include "flow/StatisticsCounter.h"
 #include "platform/anim/Animator.h"
@@ -281,6 +282,50 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"fiveAidsLying", 10, false, false, 50, 5, 20, 1, false},
                       DropCase{"fourAidsLying", 10, false, false, 50, 4, 20, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cube the spawner made on one frame is set up before a tap on the very next frame reaches it: the tap
+// meets the cube's own type, health and score, not the class defaults.
+TEST_F(Taps, ATapOnTheFrameAfterASpawnTickMeetsACubeThatIsSetUp) {
+    stats->PlayerDamage = 3;
+    dc->Round = 10;
+    game::SpownController* spawner = gf2->spownController.get();
+    ASSERT_TRUE(spawner);
+    spawner->setEnabled(true);  // as a run start does
+    const int64_t before = engine().instantiatedWithTag("Enemy");
+    int frames = 0;
+    while (engine().instantiatedWithTag("Enemy") == before && frames < 60 * 20) {
+        runFrames(1);
+        ++frames;
+    }
+    ASSERT_GT(engine().instantiatedWithTag("Enemy"), before) << "no spawn tick in 20 s";
+    spawner->setEnabled(false);
+
+    // The cubes of this tick, not yet past a frame of their own.
+    game::EnemyController* cube = nullptr;
+    for (const auto& o : scene().objects()) {
+        auto* c = o->getComponent<game::EnemyController>();
+        if (!c || o->isDestroyed() || c->hasStarted()) continue;
+        engine::Vec2 screen;
+        const engine::Vec3 body = c->transform().position() + engine::Vec3{0, 0.5f, 0};
+        if (input().worldToScreen(scene(), body, screen) && !input().uiElementAt(scene(), screen)) cube = c;
+    }
+    ASSERT_TRUE(cube) << "no new cube in sight";
+    engine::Ref<game::EnemyController> ref = cube;
+    const engine::Vec3 at = cube->transform().position() + engine::Vec3{0, 0.5f, 0};
+    const int32_t counted = gf->CurrentActiveEnemies;
+
+    tapWorld(at);
+
+    ASSERT_TRUE(ref);
+    const int32_t type = cube->RandomValue;
+    ASSERT_GE(type, 0);
+    ASSERT_LT(static_cast<size_t>(type), gf->EnemyHealth.size());
+    EXPECT_GT(type, 0) << "Round 10 brings no cube of type 0";
+    EXPECT_FALSE(cube->enemyDamage->isDead) << "a cube of its type outlives one tap of 3";
+    EXPECT_EQ(cube->Health, static_cast<float>(gf->EnemyHealth[static_cast<size_t>(type)] - 3));
+    EXPECT_EQ(cube->DestroyPoint, gf->EnemyDestroyPoint[static_cast<size_t>(type)]);
+    EXPECT_GE(gf->CurrentActiveEnemies, counted + 1) << "counted in before the tap";
+}
 
 }  // namespace
 }  // namespace enemytest

@@ -40,23 +40,43 @@ TEST_F(InputTest, TheStandInNeverHidesTheProgramsInputSystem) {
 }
 
 TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
-    // Window pixels have y down; touches have y up from the bottom of the screen.
-    input.fingerDown(3, {100, 700});
+    // Window pixels have y down; touches have y up from the bottom of the screen. The finger lands
+    // beside the button, on the game.
+    input.fingerDown(3, {1100, 100});
     frames(1);
     ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Began);
-    EXPECT_EQ(input.touch(0).position, (engine::Vec2{100, 20}));
-    input.fingerMove(3, {130, 690});
-    input.fingerMove(3, {150, 680});
+    EXPECT_EQ(input.touch(0).position, (engine::Vec2{1100, 620}));
+    input.fingerMove(3, {1130, 90});
+    input.fingerMove(3, {1150, 80});
     frames(1);
     EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Moved);
     EXPECT_EQ(input.touch(0).deltaPosition, (engine::Vec2{50, 20})) << "moves within one frame add up";
     frames(1);
     EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Stationary);
-    input.fingerUp(3, {150, 680});
+    input.fingerUp(3, {1150, 80});
     frames(1);
     EXPECT_EQ(input.touch(0).phase, engine::TouchPhase::Ended);
     frames(1);
+    EXPECT_EQ(input.touchCount(), 0);
+}
+
+TEST_F(InputTest, AFingerThatLandsOnTheInterfaceIsNotTheGamesTouch) {
+    input.fingerDown(1, {100, 700});  // on the button
+    frames(1);
+    EXPECT_EQ(input.touchCount(), 0);
+    input.fingerDown(2, {1100, 100});  // beside it
+    frames(1);
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touch(0).fingerId, 2);
+    // Sliding off the button does not hand the finger to the game.
+    input.fingerMove(1, {1200, 50});
+    frames(1);
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touch(0).fingerId, 2);
+    input.fingerUp(1, {1200, 50});
+    input.fingerUp(2, {1100, 100});
+    frames(2);
     EXPECT_EQ(input.touchCount(), 0);
 }
 

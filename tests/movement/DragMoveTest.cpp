@@ -130,5 +130,34 @@ TEST_F(Drags, ASwitchedOffDragMovesNothing) {
     EXPECT_NEAR(dragBy({100, 0}).z, 1.0f, 0.01f);
 }
 
+TEST_F(Drags, AFingerOnTheJoystickBelongsToTheJoystick) {
+    const engine::PixelRect r = background->rect();
+    const Vec2 centre = windowPixelOnJoystick({-r.width / 2, r.height / 2});
+
+    // A thumb that pressed the joystick and slides 100 px right steers the ball; it does not also carry
+    // the figure a whole unit the way a drag on the arena does.
+    input().fingerDown(0, centre);
+    runFrames(1);
+    Vec3 before = player->transform().position();
+    input().fingerMove(0, {centre.x + 100, centre.y});
+    runFrames(1);
+    EXPECT_GT(joy->inputVector.x, 0.5f) << "the joystick took the slide";
+    EXPECT_LT((player->transform().position() - before).length(), 0.2f) << "one frame of rolling, no drag";
+
+    // With the thumb still on the joystick, a second finger on the arena is the game's first touch.
+    const Vec2 a = screenMiddle();
+    input().fingerDown(1, a);
+    runFrames(1);
+    before = player->transform().position();
+    input().fingerMove(1, {a.x, a.y - 100});
+    runFrames(1);
+    const Vec3 moved = player->transform().position() - before;
+    EXPECT_NEAR(moved.x, -1.0f, 0.2f) << "100 px up drags the figure one unit along -x";
+    input().fingerUp(1, {a.x, a.y - 100});
+    input().fingerUp(0, {centre.x + 100, centre.y});
+    runFrames(1);
+    EXPECT_EQ(joy->inputVector.length(), 0.0f);
+}
+
 }  // namespace
 }  // namespace movetest

@@ -241,15 +241,6 @@ void InputSystem::input(Scene& scene) {
     }
     events_.clear();
 
-    touches_.clear();
-    for (const Finger& f : fingers_) {
-        TouchPhase phase = f.began                          ? TouchPhase::Began
-                           : f.ended                        ? TouchPhase::Ended
-                           : (f.moved.x != 0 || f.moved.y != 0) ? TouchPhase::Moved
-                                                            : TouchPhase::Stationary;
-        touches_.push_back({f.id, f.position, f.moved, phase});
-    }
-
     // UI first: a finger that lands on an element belongs to the UI until it lifts.
     for (size_t i = 0; i < fingers_.size(); ++i) {
         Finger& f = fingers_[i];
@@ -259,6 +250,18 @@ void InputSystem::input(Scene& scene) {
             forHandlers(*handler, [&](PointerHandler& h) { h.onDrag(e); });
         }
         if (f.ended) release(scene, f);
+    }
+
+    // The game sees only the fingers the UI did not take: a thumb on the joystick rolls the ball through
+    // the joystick and must not drag the figure as well.
+    touches_.clear();
+    for (const Finger& f : fingers_) {
+        if (f.onUi) continue;
+        TouchPhase phase = f.began                          ? TouchPhase::Began
+                           : f.ended                        ? TouchPhase::Ended
+                           : (f.moved.x != 0 || f.moved.y != 0) ? TouchPhase::Moved
+                                                            : TouchPhase::Stationary;
+        touches_.push_back({f.id, f.position, f.moved, phase});
     }
 }
 

@@ -72,6 +72,8 @@ public:
     Vec2 screenSize() const { return screen_; }
 
     // --- this frame, for logic ---
+    // The game's touches: fingers that began off the interface, in the order they went down. A finger
+    // that began on a UI element belongs to that element until it lifts and is not listed here.
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& touch(int index) const { return touches_[static_cast<size_t>(index)]; }
     // "Horizontal" and "Vertical" in [-1, 1] (keys: A/D and arrows, W/S and arrows; the game-pad stick).

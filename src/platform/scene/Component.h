@@ -82,6 +82,8 @@ public:
     // Enabling and disabling run onEnable/onDisable as the object's active state allows.
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Its first-frame step has run; only then do contacts and taps reach it.
+    bool hasStarted() const { return started_; }
 
     // The component's fields and operations, for the loader and tools.
     virtual void describe(FieldVisitor& v) { (void)v; }

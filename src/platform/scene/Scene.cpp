@@ -275,7 +275,9 @@ void forContactTakers(GameObject& o, Fn&& fn) {
     const auto& list = o.components();
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if ((c->type().callbacks & kCallContact) && c->isActiveAndEnabled()) fn(*c);
+        // A behaviour hears of contacts only once it has had its first frame: it may set up in that
+        // call what its contact handler reads.
+        if ((c->type().callbacks & kCallContact) && c->isActiveAndEnabled() && c->hasStarted()) fn(*c);
     }
 }
 }  // namespace
@@ -314,7 +316,7 @@ bool Scene::tap(GameObject& target) {
     const auto& list = target.components();
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if ((c->type().callbacks & kCallTapped) && c->isActiveAndEnabled()) {
+        if ((c->type().callbacks & kCallTapped) && c->isActiveAndEnabled() && c->hasStarted()) {
             any = true;
             c->onTapped();
         }

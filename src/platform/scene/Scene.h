@@ -54,6 +54,7 @@ public:
 
     // --- the frame's phases, in order (the Engine calls them) ---
     void runFirstFrames();
+    bool hasPendingFirstFrames() const { return !pendingFirstFrame_.empty(); }
     void runFrameCalls();
     void runSequences();
     void runAfterUpdate();

@@ -164,6 +164,10 @@ CurlWeb::~CurlWeb() {
 
 std::shared_ptr<const WebText> CurlWeb::download(const std::string& url) {
     auto text = std::make_shared<WebText>();
+    if (deliverAfter_ >= 0) {
+        Engine* engine = Engine::current();
+        tickets_.push_back({text, (engine ? engine->clock().frame : 0) + deliverAfter_, false, {}});
+    }
     std::lock_guard lock(mutex_);
     ++inFlight_;
     // Refused addresses still finish through the drain, like any failed download.
@@ -219,9 +223,17 @@ void CurlWeb::run() {
             curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
             curl_easy_setopt(e, CURLOPT_PRIVATE, t);
             if (nameToLookUp(r.url, t->host, t->port)) {
-                t->lookup = std::make_shared<Lookup>();
-                t->lookupStarted = std::chrono::steady_clock::now();
-                startLookup(t->lookup, t->host);
+                // The probes of a scene ask one host for many texts at once: one question to the
+                // name server serves them all (a burst of the same question is what resolvers drop).
+                auto same = std::find_if(lookingUp.begin(), lookingUp.end(), [&](const Transfer* o) { return o->host == t->host; });
+                if (same != lookingUp.end()) {
+                    t->lookup = (*same)->lookup;
+                    t->lookupStarted = (*same)->lookupStarted;
+                } else {
+                    t->lookup = std::make_shared<Lookup>();
+                    t->lookupStarted = std::chrono::steady_clock::now();
+                    startLookup(t->lookup, t->host);
+                }
                 lookingUp.push_back(t);
                 continue;
             }
@@ -277,9 +289,12 @@ void CurlWeb::run() {
             dropTransfer(t);
         }
         if (!finished.empty()) {
-            std::lock_guard lock(mutex_);
-            for (Done& d : finished) done_.push_back(std::move(d));
+            {
+                std::lock_guard lock(mutex_);
+                for (Done& d : finished) done_.push_back(std::move(d));
+            }
             finished.clear();
+            answered_.notify_all();
         }
         // A pending lookup is polled often; otherwise libcurl's sockets or a wake-up end the wait.
         curl_multi_poll(multi, nullptr, 0, lookingUp.empty() ? 1000 : 20, nullptr);
@@ -292,20 +307,69 @@ void CurlWeb::run() {
     for (Transfer* t : lookingUp) dropTransfer(t);
 }
 
-void CurlWeb::input(Scene&) { drain(); }
+void CurlWeb::input(Scene&) {
+    Engine* engine = Engine::current();
+    drainAt(engine ? engine->clock().frame : 0);
+}
 
-void CurlWeb::drain() {
+void CurlWeb::drain() { drainAt(Engine::current() ? Engine::current()->clock().frame : 0); }
+
+void CurlWeb::collectAnswersLocked() {
+    for (Done& d : done_) {
+        auto it = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) { return t.text == d.text; });
+        if (it == tickets_.end()) {  // started before fixed delivery was asked for: as it comes
+            handing_.push_back(std::move(d));
+            continue;
+        }
+        it->answered = true;
+        it->body = std::move(d.body);
+    }
+    done_.clear();
+}
+
+void CurlWeb::drainAt(int64_t frame) {
     const auto begun = std::chrono::steady_clock::now();
-    {
+    if (deliverAfter_ < 0) {
+        {
+            std::lock_guard lock(mutex_);
+            handing_.swap(done_);
+            inFlight_ -= handing_.size();
+        }
+        for (Done& d : handing_) {
+            d.text->body = std::move(d.body);
+            d.text->finished = true;
+        }
+        handing_.clear();
+    } else {
+        // The results due by this frame are handed over whatever the network did meanwhile: an early
+        // answer waits for its frame, a late one is waited for here.
+        auto due = [&](const Ticket& t) { return t.dueFrame <= frame; };
+        size_t handed = 0;
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                collectAnswersLocked();
+                if (std::none_of(tickets_.begin(), tickets_.end(), [&](const Ticket& t) { return due(t) && !t.answered; }))
+                    break;
+                answered_.wait(lock);
+            }
+        }
+        handed += handing_.size();
+        for (Done& d : handing_) {
+            d.text->body = std::move(d.body);
+            d.text->finished = true;
+        }
+        handing_.clear();
+        for (Ticket& t : tickets_) {
+            if (!due(t)) continue;
+            t.text->body = std::move(t.body);
+            t.text->finished = true;
+            ++handed;
+        }
+        tickets_.erase(std::remove_if(tickets_.begin(), tickets_.end(), due), tickets_.end());
         std::lock_guard lock(mutex_);
-        handing_.swap(done_);
-        inFlight_ -= handing_.size();
+        inFlight_ -= handed;
     }
-    for (Done& d : handing_) {
-        d.text->body = std::move(d.body);
-        d.text->finished = true;
-    }
-    handing_.clear();
     reapOpeners();
     lastDrain_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     maxDrain_ = std::max(maxDrain_, lastDrain_);

@@ -41,6 +41,15 @@ public:
     // Hands over whatever has finished; what input() does, for a test without a scene.
     void drain();
 
+    // For runs that must be a function of their inputs (headless runs, recordings): every download's
+    // result reaches the game exactly `frames` frames after the frame that started it, in the order
+    // the downloads were started; a drain whose frame has come waits for the network to answer (the
+    // timeouts bound the wait). Without it (a negative count, the default) results arrive when the
+    // network answers, which is what a live player wants. Set before the first download.
+    void deliverAfterFrames(int64_t frames) { deliverAfter_ = frames; }
+    // The same drain at a given frame (engine::Clock::frame); input() passes the engine's.
+    void drainAt(int64_t frame);
+
     // [s] game-thread time of the last drain and the longest one so far.
     double lastDrainSeconds() const { return lastDrain_; }
     double maxDrainSeconds() const { return maxDrain_; }
@@ -56,6 +65,15 @@ private:
         std::shared_ptr<WebText> text;
         std::string body;
     };
+    // A download of a run with fixed delivery, kept from its start to its frame (game thread only).
+    struct Ticket {
+        std::shared_ptr<WebText> text;
+        int64_t dueFrame = 0;
+        bool answered = false;
+        std::string body;
+    };
+    // Moves what the worker finished onto the tickets; called with mutex_ held.
+    void collectAnswersLocked();
     void run();
     void reapOpeners();
 
@@ -64,6 +82,9 @@ private:
     std::vector<Request> pending_;  // waiting for the worker
     std::vector<Done> done_;        // waiting for the drain
     std::vector<Done> handing_;     // the drain's own list, kept to reuse its storage
+    std::condition_variable answered_;  // the worker has put something on done_
+    int64_t deliverAfter_ = -1;
+    std::vector<Ticket> tickets_;   // fixed delivery: downloads not yet handed over, in start order
     size_t inFlight_ = 0;
     bool stop_ = false;
     void* multi_ = nullptr;         // the worker's CURLM, woken for new requests and for stopping
