@@ -155,6 +155,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!parseNumber(v, o.seed)) r.error = "--seed takes a whole number, not '" + v + "'";
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) break;
+            // An empty folder name would quietly mean the default folder, the player's own progress.
+            if (o.dataDir.empty()) r.error = "--data-dir needs a folder, not the empty text";
         } else if (a == "--settings") {
             if (!value(o.settingsFile)) break;
         } else if (a == "--assets") {
@@ -180,6 +182,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (!r.error.empty()) break;
     }
     if (r.error.empty() && o.seconds && o.frames) r.error = "--seconds and --frames exclude each other";
+    if (r.error.empty() && o.headless && !o.screenshot.empty())
+        r.error = "--screenshot needs a window to draw the frame; leave out --headless";
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiRect.h"
+#include "platform/file/TextFile.h"
 
 namespace app {
 
@@ -194,14 +195,9 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
 }
 
 bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the script";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path, steps, error);
+    std::string text;
+    if (!engine::readTextFile(path, text, error)) return false;
+    return parseScript(text, path, steps, error);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, engine::InputSystem& input)

@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "platform/file/TextFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,14 +76,9 @@ bool parseSettings(std::string_view text, const std::string& fileName, Settings&
 }
 
 bool loadSettings(const std::string& path, Settings& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the settings file";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseSettings(ss.str(), path, out, error);
+    std::string text;
+    if (!engine::readTextFile(path, text, error)) return false;
+    return parseSettings(text, path, out, error);
 }
 
 }  // namespace app

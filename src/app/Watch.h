@@ -19,10 +19,16 @@ struct WatchSelector {
     std::string objectPath;                 // "" = every live component of the type
     const engine::ComponentType* type = nullptr;
     std::string field;                      // "*" = every field
+    std::vector<std::string> moreFields;    // after merging: further fields of the same path and type
 };
 
 // Parses one selector; false with a one-line error (unknown type or field, bad form).
 bool parseWatchSelector(const std::string& text, WatchSelector& out, std::string& error);
+
+// The selectors with repeats merged: one per object path and type, holding every field asked for
+// ("*" when any asks for all), and none for an object path whose fields a selector of every live
+// component of the type already watches. Order of first appearance is kept.
+std::vector<WatchSelector> mergeWatchSelectors(const std::vector<WatchSelector>& selectors);
 
 class WatchSystem : public engine::EngineSystem {
 public:

@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
     ads.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;
     if (!selectors.empty()) {
-        watch = std::make_unique<app::WatchSystem>(std::move(selectors), watchOut);
+        std::vector<app::WatchSelector> merged = app::mergeWatchSelectors(selectors);
+        // Each watch walks the live components every frame: repeats would cost that walk again for nothing.
+        if (merged.size() < selectors.size())
+            engine::log::info("watch: " + std::to_string(selectors.size()) + " selectors, " + std::to_string(merged.size()) +
+                              " after merging repeats");
+        watch = std::make_unique<app::WatchSystem>(std::move(merged), watchOut);
         engine.addSystem(watch.get());
     }
     // Windowed by default; without a display the same run goes on headless.

@@ -242,6 +242,8 @@ std::vector<std::string> validateAssets(const std::string& assetsDir) {
     Engine engine(config);
     std::string error;
     if (!engine.assets().loadBuildList(error)) return {error};
+    // A start loads a scene of the build: a build that lists none passes nothing a start would take.
+    if (engine.assets().sceneCount() == 0 && !engine.loadSceneNow(0, error)) errors.push_back(error);
     for (int i = 0; i < engine.assets().sceneCount(); ++i) {
         error.clear();
         if (!engine.loadSceneNow(i, error)) errors.push_back(error);

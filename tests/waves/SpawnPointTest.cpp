@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "ArenaFixture.h"
+#include "platform/physics/RollingBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Projection.h"
+#include "platform/scene/GameObject.h"
 
 namespace wavetest {
 namespace {
@@ -92,6 +96,51 @@ TEST_F(SpawnPoints, ADisabledSpawnerCountsButCreatesNothing) {
     first->UpdateStuff();
     EXPECT_EQ(dc->DifficultyLevelCounter, 2);
     EXPECT_EQ(newCubes(), 0);
+}
+
+// The ball rolled by the stick onto a shipped spawn point occupies it through the physics contact, and
+// rolling off frees it again.
+TEST_F(SpawnPoints, TheBallRolledOntoAPointOccupiesItAndRollingOffFreesIt) {
+    engine::GameObject* player = object("Player");
+    auto* ball = player ? player->getComponent<engine::RollingBody>() : nullptr;
+    engine::Camera* camera = engine::mainCamera(scene());
+    ASSERT_TRUE(ball && camera);
+    runSeconds(0.5);  // the ball settles on the floor
+
+    // Holds the stick toward a ground point until the predicate holds or the time runs out.
+    auto rollUntil = [&](engine::Vec3 goal, auto&& done, double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+            if (done()) break;
+            const engine::Transform& t = camera->gameObject().transform();
+            const engine::Vec3 f = t.forward();
+            const engine::Vec3 forward = engine::Vec3{f.x, 0, f.z}.normalized();
+            const engine::Vec3 right = t.right();
+            const engine::Vec3 p = player->transform().position();
+            const engine::Vec3 to = engine::Vec3{goal.x - p.x, 0, goal.z - p.z}.normalized();
+            input().gamepadStick(to.x * right.x + to.z * right.z, to.x * forward.x + to.z * forward.z);
+            runFrames(1);
+        }
+        input().gamepadStick(0, 0);
+        return done();
+    };
+
+    for (size_t i : {size_t{0}, size_t{3}, size_t{6}}) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        engine::GameObject* point = first->Point[i].get();
+        game::SpownControllerAssist* assist = first->spownControllerAssist[i].get();
+        ASSERT_TRUE(point && assist);
+        const engine::Vec3 at = point->transform().position();
+        // Start two and a half units toward the arena's middle, away from every volume.
+        const engine::Vec3 inward = engine::Vec3{-at.x, 0, -at.z}.normalized();
+        ball->teleport(at + inward * 3.5f + engine::Vec3{0, 0.6f, 0});
+        runSeconds(0.3);
+        ASSERT_TRUE(assist->isSpown) << "free before the ball comes";
+        EXPECT_TRUE(rollUntil(at, [&] { return !assist->isSpown; }, 4.0)) << "the ball on the pad occupies it";
+        const engine::Vec3 p = player->transform().position();
+        EXPECT_LT(engine::Vec3(p.x - at.x, 0, p.z - at.z).length(), 2.0f);
+        const engine::Vec3 away = at + inward * 6.0f;
+        EXPECT_TRUE(rollUntil(away, [&] { return assist->isSpown; }, 4.0)) << "rolling off frees it";
+    }
 }
 
 }  // namespace

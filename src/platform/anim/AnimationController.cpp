@@ -11,6 +11,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldAccess.h"
+#include "platform/file/TextFile.h"
 
 namespace engine {
 
@@ -402,14 +403,9 @@ std::unique_ptr<Controller> parseController(const Json& root, std::string_view n
 
 std::unique_ptr<AnimationController> loadAnimationControllerFile(const std::string& path, std::string_view name,
                                                                  std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the animation controller file";
-        return nullptr;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    Json root = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+    std::string text;
+    if (!readTextFile(path, text, error)) return nullptr;
+    Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         error = path + ": not valid JSON";
         return nullptr;

@@ -10,6 +10,7 @@
 #include "platform/anim/AnimationController.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/file/TextFile.h"
 
 namespace engine {
 
@@ -19,15 +20,10 @@ namespace {
 using json = nlohmann::json;
 
 bool readJson(const std::string& path, json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!readTextFile(path, text, error)) return false;
     try {
-        out = json::parse(ss.str());
+        out = json::parse(text);
         return true;
     } catch (const json::exception& e) {  // also a number too large for a double (out_of_range)
         error = path + ": not valid JSON (" + std::string(e.what()) + ")";

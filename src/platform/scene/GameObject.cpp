@@ -68,8 +68,17 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 GameObject::~GameObject() = default;
 
 std::string GameObject::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
+    // A loop, not a recursion: the length of the chain is the scene's business, not the stack's.
+    size_t length = name_.size();
+    for (const GameObject* p = parent_; p; p = p->parent_) length += p->name_.size() + 1;
+    std::string out(length, '/');
+    size_t end = length;
+    for (const GameObject* o = this; o; o = o->parent_) {
+        end -= o->name_.size();
+        out.replace(end, o->name_.size(), o->name_);
+        if (end > 0) --end;
+    }
+    return out;
 }
 
 GameObject* GameObject::child(std::string_view name) const {

@@ -14,6 +14,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Scene.h"
+#include "platform/file/TextFile.h"
 
 namespace engine {
 
@@ -24,6 +25,11 @@ const std::string& templateName(const ObjectTemplate& tpl) { return tpl.name; }
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;  // nested template instances; deeper means a template contains itself
+// Objects inside objects, template instances counted with their trees. The shipped data goes about a
+// dozen deep;
+// the builder, activation and destruction walk a tree recursively, so a file nested thousands deep
+// would exhaust the stack: it is refused with a line instead.
+constexpr int kMaxObjectDepth = 64;
 
 struct LoadFailure {
     std::string message;
@@ -71,6 +77,11 @@ struct Builder {
 
     GameObject* buildNode(const json& node, GameObject* parent, Scope scope, const std::string& file,
                           std::set<int64_t>& ids, const std::string& parentPath) {
+        int level = 0;
+        for (const GameObject* p = parent; p; p = p->parent()) ++level;
+        if (level >= kMaxObjectDepth)
+            fail(file, "under '" + parentPath.substr(0, 120) + (parentPath.size() > 120 ? "...'" : "'"),
+                 "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (!node.is_object()) fail(file, "under '" + parentPath + "'", "expected an object node, got " + describeJson(node));
         std::string name;
         if (auto it = node.find("name"); it != node.end()) {
@@ -467,12 +478,10 @@ void Builder::applyFields(const Pending& p) {
 }
 
 json parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadFailure{path + ": cannot open the file"};
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text, error;
+    if (!readTextFile(path, text, error)) throw LoadFailure{error};
     try {
-        return json::parse(ss.str());
+        return json::parse(text);
     } catch (const json::exception& e) {  // also a number too large for a double (out_of_range)
         throw LoadFailure{path + ": not valid JSON (" + std::string(e.what()) + ")"};
     }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/file/TextFile.h"
 
 namespace engine {
 namespace {
@@ -126,8 +127,9 @@ int collectShippedTexts(const std::string& assetsDir, GlyphSet& glyphs) {
             if (entry.path().extension() == ".json") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
-            std::ifstream in(file);
-            nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
+            std::string text, error;
+            nlohmann::json data = readTextFile(file.string(), text, error) ? nlohmann::json::parse(text, nullptr, false)
+                                                                           : nlohmann::json(nlohmann::json::value_t::discarded);
             if (data.is_discarded()) {
                 log::warning("UI fonts: cannot read " + file.string());
                 continue;
