@@ -111,6 +111,9 @@ public:
     // that has had its first frame call and is not destroyed, active or not (an inactive object's
     // values are progress too), before the store is drained.
     virtual void onSaveProgress() {}
+    // Right before setEnabled(false) takes effect, whatever the object's active state: for engine parts
+    // that hand what they computed over to others (a layout group leaves its children where it put them).
+    virtual void onSwitchingOff() {}
 
     // Starts a timed sequence owned by this component: it runs at once up to its first wait, and is
     // dropped when this component's object is deactivated or destroyed.
