@@ -8,6 +8,7 @@
 #include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/Script.h"
+#include "app/Termination.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
@@ -146,7 +147,7 @@ bool DesktopRunner::open(std::string& error) {
 void DesktopRunner::Impl::enterBackground() {
     if (recorder) recorder->background(engine.clock().frame + 1);
     engine.pauseForBackground();
-    engine.prefs().drain();
+    engine.saveProgressNow();
     audio.setPaused(true);
     engine::log::info("window: in the background; the run is paused and saved");
 }
@@ -196,7 +197,9 @@ bool DesktopRunner::run() {
         bool mouseDown = false;
         engine::Vec2 mouse = m.window.mouse(mouseDown);
         m.overlay.setMouse(mouse, mouseDown);
-        if (events.quit) {
+        if (events.quit || terminationRequested()) {
+            // Closed or told to end: the progress is saved before anything else happens.
+            m.engine.saveProgressNow();
             quitByWindow = true;
             break;
         }
@@ -255,7 +258,7 @@ bool DesktopRunner::run() {
         m.renderer.render(*m.engine.scene());
         if (!m.writeScreenshot()) return false;
     }
-    m.engine.prefs().drain();
+    m.engine.saveProgressNow();
     if (m.recorder) {
         m.tap.reset();
         m.recorder->finish(m.engine.clock().frame);
