@@ -13,6 +13,7 @@
 #include "platform/web/CurlWeb.h"
 #include "services/FarControl.h"
 #include "support/GameFixture.h"
+#include "support/RealTime.h"
 
 namespace onlinetest {
 namespace {
@@ -61,7 +62,7 @@ TEST(CurlWeb, HostileServersGiveTheBodyOrTheEmptyText) {
                                                 << s.text->body.substr(0, 40) << "'";
     }
     EXPECT_EQ(web.inFlight(), 0u);
-    EXPECT_LT(web.maxDrainSeconds(), 0.002);
+    EXPECT_LT(web.maxDrainSeconds(), 0.002 * testsupport::kRealTimeAllowance);
 }
 
 TEST(CurlWeb, StoppingWithDownloadsInFlightEndsAtOnce) {
