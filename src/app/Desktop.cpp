@@ -209,7 +209,7 @@ bool DesktopRunner::run() {
             if (events.background) m.enterBackground();
             if (events.hidden) {
                 m.asleep = true;
-                const bool visible = m.window.waitUntilVisible(&m.input);
+                const bool visible = m.window.waitUntilVisible(&m.input, &terminationRequested);
                 m.asleep = false;
                 m.delivered();
                 if (!visible) {

@@ -60,9 +60,12 @@ public:
 
     // Hands every queued event to the input (may be nullptr) and reports what happened to the window.
     WindowEvents pollEvents(InputSystem* input);
-    // Sleeps in the event queue until the window is visible again; false when the game should quit.
-    // What it saw besides (a new context) is in the next pollEvents().
-    bool waitUntilVisible(InputSystem* input);
+    // Sleeps in the event queue until the window is visible again; false when the game should quit:
+    // the window was closed meanwhile, or `stopRequested` (may be null) says so. A request that raises
+    // no event (a signal) is seen within kStopCheckMs while hidden. What it saw besides (a new
+    // context) is in the next pollEvents().
+    static constexpr int kStopCheckMs = 100;
+    bool waitUntilVisible(InputSystem* input, bool (*stopRequested)() = nullptr);
     // Destroys the GL context and makes a new one current, as a phone's system and SDL do to a game in
     // the background, then reports it the way SDL does there (a render-device reset, seen by the next
     // pollEvents()). False, with the reason, when no new context can be made.
