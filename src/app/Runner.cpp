@@ -10,6 +10,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
@@ -43,14 +44,18 @@ HeadlessRunner::~HeadlessRunner() = default;
 
 HeadlessRunner::Tally HeadlessRunner::tally() const {
     engine::PrefStore& store = engine_.prefs();
+    // A count the statistics refuse to load (negative, or past the room they keep) starts again from 0.
+    auto count = [&store](std::string_view key) -> int64_t {
+        const int32_t n = store.getInt(key, 0);
+        return n >= 0 && n <= game::kStoredCountMax ? n : 0;
+    };
     Tally t;
-    t.runs = store.getInt(game::prefkeys::kStatisticsPlayTimes, 0);
-    t.deaths = store.getInt(game::prefkeys::kStatisticsLoses, 0);
-    t.torusLong = store.getInt(game::prefkeys::kStatisticsTorusActiveTimes, 0);
-    t.torusShort = store.getInt(game::prefkeys::kStatisticsTorus2ActiveTimes, 0);
-    t.bombs = store.getInt(game::prefkeys::kStatisticsBombActiveTimes, 0);
-    for (int32_t type = 0; type < kCountedEnemyTypes; ++type)
-        t.kills += store.getInt(game::prefkeys::statisticsTypeKey(type), 0);
+    t.runs = count(game::prefkeys::kStatisticsPlayTimes);
+    t.deaths = count(game::prefkeys::kStatisticsLoses);
+    t.torusLong = count(game::prefkeys::kStatisticsTorusActiveTimes);
+    t.torusShort = count(game::prefkeys::kStatisticsTorus2ActiveTimes);
+    t.bombs = count(game::prefkeys::kStatisticsBombActiveTimes);
+    for (int32_t type = 0; type < kCountedEnemyTypes; ++type) t.kills += count(game::prefkeys::statisticsTypeKey(type));
     return t;
 }
 
