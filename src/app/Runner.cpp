@@ -7,6 +7,7 @@
 #include "app/Autoplay.h"
 #include "app/Invariants.h"
 #include "app/JsonLine.h"
+#include "app/RandomInput.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
@@ -82,12 +83,19 @@ bool HeadlessRunner::run() {
             engine_.addSystem(autoplay_.get());
         }
     }
+    if (options_.randomInput) {
+        if (engine::InputSystem* input = engine_.findSystem<engine::InputSystem>()) {
+            randomInput_ = std::make_unique<RandomInput>(*input, options_.seed);
+            engine_.addSystem(randomInput_.get());
+        }
+    }
     for (; framesRun_ < frameBudget_ && !engine_.quitRequested(); ++framesRun_) {
         engine_.frame(kFixedFrameSeconds);
         if (!engine_.scene()) break;  // a requested scene failed to load
         watchFrame();
     }
     if (autoplay_) engine_.removeSystem(autoplay_.get());
+    if (randomInput_) engine_.removeSystem(randomInput_.get());
     if (invariants_) invariants_->checkStoreFile(framesRun_);
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return engine_.scene() != nullptr;
@@ -154,6 +162,15 @@ std::string HeadlessRunner::summary() const {
         .add("tutorial_done", engine_.prefs().getInt(game::prefkeys::kTutorialIsEnabled, 1) == 0)
         .add("language", engine_.prefs().getString(game::prefkeys::kSelectedLanguageType))
         .add("scene_changes", sceneChanges_);
+    if (randomInput_) {
+        const RandomInput::Counts& c = randomInput_->counts();
+        line.add("random_taps", c.taps)
+            .add("random_presses", c.presses)
+            .add("random_drags", c.drags)
+            .add("random_back_keys", c.backKeys)
+            .add("random_sticks", c.sticks)
+            .add("random_ad_closes", c.adCloses);
+    }
     if (invariants_)
         line.add("invariant_breaks", invariants_->breaks()).add("peak_memory_kb", InvariantChecker::peakMemoryKb());
     return line.str();
