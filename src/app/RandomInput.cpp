@@ -51,10 +51,19 @@ engine::Vec2 RandomInput::randomPoint() {
     return {random_.rangeFloat(0.0f, size.x - 1.0f), random_.rangeFloat(0.0f, size.y - 1.0f)};
 }
 
-void RandomInput::tapAt(engine::Vec2 screenPoint) {
+// Whatever is drawn on top takes the finger: a quit control there would end the storm.
+bool RandomInput::quitAt(engine::Scene& scene, engine::Vec2 screenPoint) const {
+    for (engine::GameObject* o = input_.uiElementAt(scene, screenPoint); o; o = o->parent())
+        if (const auto* button = o->getComponent<engine::Button>(); button && quits(*button)) return true;
+    return false;
+}
+
+bool RandomInput::tapAt(engine::Scene& scene, engine::Vec2 screenPoint) {
+    if (quitAt(scene, screenPoint)) return false;
     const int32_t finger = nextFinger_++;
     input_.fingerDown(finger, toWindow(screenPoint));
     input_.fingerUp(finger, toWindow(screenPoint));
+    return true;
 }
 
 // The controls that show now, each pressed at its centre; an ad's own controls when adOnly.
@@ -73,8 +82,7 @@ bool RandomInput::pressRandomControl(engine::Scene& scene, bool adOnly) {
     if (!rect) return false;
     const engine::Vec2 screen = input_.screenSize();
     const engine::Vec2 centre = rect->rect().center();
-    tapAt({centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight});
-    return true;
+    return tapAt(scene, {centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight});
 }
 
 void RandomInput::stepDrag() {
@@ -102,9 +110,10 @@ void RandomInput::act(engine::Scene& scene) {
     }
     if ((roll -= kDragShare) < 0) {
         if (drag_.finger >= 0) return;  // one finger drags at a time; the taps go on beside it
-        drag_.finger = nextFinger_++;
         drag_.from = randomPoint();
         drag_.to = randomPoint();
+        if (quitAt(scene, drag_.from) || quitAt(scene, drag_.to)) return;
+        drag_.finger = nextFinger_++;
         drag_.frames = random_.range(kDragFramesMin, kDragFramesMax + 1);
         drag_.done = 0;
         input_.fingerDown(drag_.finger, toWindow(drag_.from));
@@ -125,11 +134,7 @@ void RandomInput::act(engine::Scene& scene) {
         ++counts_.sticks;
         return;
     }
-    const engine::Vec2 at = randomPoint();
-    for (engine::GameObject* o = input_.uiElementAt(scene, at); o; o = o->parent())
-        if (const auto* button = o->getComponent<engine::Button>(); button && quits(*button)) return;
-    tapAt(at);
-    ++counts_.taps;
+    if (tapAt(scene, randomPoint())) ++counts_.taps;
 }
 
 void RandomInput::lateFrame(engine::Scene& scene) {

@@ -52,7 +52,8 @@ private:
     };
     void act(engine::Scene& scene);
     bool pressRandomControl(engine::Scene& scene, bool adOnly);
-    void tapAt(engine::Vec2 screenPoint);
+    bool quitAt(engine::Scene& scene, engine::Vec2 screenPoint) const;
+    bool tapAt(engine::Scene& scene, engine::Vec2 screenPoint);
     void stepDrag();
     engine::Vec2 randomPoint();
     engine::Vec2 toWindow(engine::Vec2 screenPoint) const;
