@@ -30,7 +30,8 @@ struct Options {
     std::optional<int64_t> frames;
     bool autoplay = false;
     bool randomInput = false;        // --random-input: random taps, drags, keys and ad closes
-    uint64_t seed = 1;
+    uint64_t seed = 1;               // headless default; a window without --seed takes one from the clock
+    bool seedGiven = false;          // --seed was on the command line
     std::string dataDir;             // "" = the default data directory
     std::string settingsFile;        // "" = assets/settings.json
     std::string assetsDir;           // "" = found next to the binary or in the working directory
@@ -56,6 +57,10 @@ ParseResult parseOptions(const std::vector<std::string>& args);
 // Writes the --pref settings into the store, in the order given (a key given twice keeps the last).
 void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefStore& store);
 std::string usage();
+
+// A seed for a windowed game started without --seed: from the clock, mixed so that launches a moment
+// apart play sequences far apart.
+uint64_t seedFromClock();
 
 // $XDG_DATA_HOME/torus-arena, else ~/.local/share/torus-arena.
 std::string defaultDataDir();
