@@ -119,6 +119,8 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
     v.field("isUpgrading", isUpgrading);
     v.field("UpgradePanel", UpgradePanel);
     v.field("Texts", Texts);
+    v.field("DamageText", DamageText);
+    v.field("NextDamageText", NextDamageText);
     v.field("Object", Object);
     v.field("BuyImages", BuyImages);
     v.field("BuyCoinImages", BuyCoinImages);
@@ -187,8 +189,11 @@ void PlayerStats::onFirstFrame() {
     if (darkCubesTest() && Gf2::master) Gf2::master->ChangeLevel();
     NextPlayerDamage = PlayerDamage + PlayerDamageIncreseValue;
     HealthController* health = healthController();
-    // The bar is not redrawn here: it catches up at its next update.
-    if (health) health->Health = health->MaxStartHealth;
+    // The bar shows the bought start health from the first frame on, whichever first frame ran before.
+    if (health) {
+        health->Health = health->MaxStartHealth;
+        health->DrawBar();
+    }
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
 
     // Without the second registry nobody knows whether bombs are sold: the buttons stay as the scene has them.
@@ -220,6 +225,8 @@ void PlayerStats::Load() {
 
 void PlayerStats::Save() {
     engine::PrefStore& store = engine::prefs();
+    // A purchase is the coins and what they bought: on disk both or neither.
+    engine::PrefStore::Group group(store);
     store.setInt(prefkeys::kCoins, Coins);
     store.setInt(prefkeys::kPlayerDamage, PlayerDamage);
     store.setInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);
@@ -403,6 +410,8 @@ void PlayerStats::UpdateTexts() {
         if (!health && (i == 0 || i == 2)) continue;
         if (engine::Text* t = at(Texts, i)) t->text = labels[i];
     }
+    setText(DamageText, std::to_string(PlayerDamage));
+    setText(NextDamageText, std::to_string(NextPlayerDamage));
     ImagesColorUpdate();
 }
 

@@ -3,9 +3,12 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "enemies/EnemyDamage.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
+#include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
+#include "flow/TutorialController.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
@@ -46,6 +49,19 @@ bool firstNetworkServes() {
 
 void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->setActive(active);
+}
+
+// After an ad the waves go on only where they could run before it: in a run under way that neither
+// the tutorial (one cube of its own) nor a scene change (the arena's waves are over) holds them off.
+bool wavesMayGoOn(const SpownController& spawner) {
+    const Gf* g = registry();
+    const PauseController* pause = g ? g->pauseController.get() : nullptr;
+    const DeathController* death = g ? g->deathController.get() : nullptr;
+    const TutorialController* tutorial = g ? g->tutorialController.get() : nullptr;
+    if (pause && !pause->isOnGame) return false;
+    if (death && death->isDead) return false;
+    if (tutorial && (tutorial->OnTutorial || tutorial->isEnabled != 0)) return false;
+    return !spawner.isHeldOff;
 }
 
 }  // namespace
@@ -119,6 +135,25 @@ void ZuboAdsManager::onDestroy() {
     registered_ = false;
 }
 
+bool ZuboAdsManager::offerReady() const {
+    if (offerPaid_) return false;
+    if (!adsOn()) return true;
+    if (firstNetworkServes()) return engine::firstAdClient().isReady(rewardedVideoAD);
+    const GoogleAds* second = secondNetwork();
+    return second && second->rewardedAd && second->rewardedAd->isLoaded();
+}
+
+// The offer is never a button that silently does nothing: while no ad is loaded it shows its waiting
+// face ("...") and takes no press, and it lights up the moment one is. While an ad is on screen there is
+// none loaded either, so the button waits behind it; a skipped or closed ad leaves it waiting for the
+// next one, which the second network requests at once.
+void ZuboAdsManager::onFrame() {
+    if (!FreeCoinButton || !FreeCoinButton->activeInHierarchy() || offerPaid_) return;
+    const bool ready = offerReady();
+    setActive(FreeCoinLoadingAd, !ready);
+    if (auto* button = FreeCoinButton->getComponent<engine::Button>()) button->interactable = ready;
+}
+
 void ZuboAdsManager::InitializeAdvertisement() {
     if (isTargetPlayStore) {
         engine::firstAdClient().initialize(playStoreID, isTestAd);
@@ -179,17 +214,22 @@ void ZuboAdsManager::OtherRewardedVideoAdAssist_2() {
 
 void ZuboAdsManager::freeCoinGrant() {
     // The button pays once: presses while it is on its way out would pay again without an ad.
+    offerPaid_ = true;
     if (FreeCoinButton)
         if (auto* button = FreeCoinButton->getComponent<engine::Button>()) button->interactable = false;
     setActive(FreeCoinLoadingAd, false);
     if (FreeCoinButtonAnimator) FreeCoinButtonAnimator->play(kGetCoinState);
     Gf* g = registry();
+    // Paid is saved: the reward and its statistic reach the store together, now, and not with the
+    // button's reset seconds later, which a restart or a kill can cut short.
+    engine::PrefStore::Group group(engine::prefs());
     if (g && g->playerStats) g->playerStats->Coins += FreeCoinValue;
     if (g && g->statisticsCounter) {
         g->statisticsCounter->ensureLoaded();
         g->statisticsCounter->TotalEarnedCoins += FreeCoinValue;
         g->statisticsCounter->Save();
     }
+    if (g && g->playerStats) g->playerStats->Save();
     grantedTotal += FreeCoinValue;
     startSequence(FreeCoinButtonFalse());
     isFreeCoin = false;
@@ -198,6 +238,7 @@ void ZuboAdsManager::freeCoinGrant() {
 engine::Sequence ZuboAdsManager::FreeCoinButtonFalse() {
     co_await engine::waitRealSeconds(FreeCoinButtonFalseTime);
     setActive(FreeCoinButton, false);
+    offerPaid_ = false;  // a button shown again offers again
     if (Gf* g = registry(); g && g->playerStats) {
         g->playerStats->Save();
         g->playerStats->UpdateTexts();
@@ -247,11 +288,13 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
     }
 }
 
-// Cubes that left during the ad are gone, so nobody attacks any more and the waves go on.
+// Cubes that left during the ad took their attacks with them; the attackers are recounted from the
+// cubes that are still there, since one still touching the ball lets go later and counts itself out.
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
-    if (Gf* g = registry()) g->AttackersNumber = 0;
-    if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+    if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
+    if (SpownController* waves = Gf2::master ? Gf2::master->spownController.get() : nullptr; waves && wavesMayGoOn(*waves))
+        waves->setEnabled(true);
     isinterstitialAd = false;
 }
 
@@ -268,12 +311,14 @@ void ZuboAdsManager::ChangeTestBool() {
     Gf* g = registry();
     if (isTestAdChanged) {
         if (n >= kTestCoinsFrom) {
+            engine::PrefStore::Group group(engine::prefs());
             if (g && g->playerStats) g->playerStats->Coins += kTestCoins;
             if (g && g->statisticsCounter) {
                 g->statisticsCounter->ensureLoaded();
                 g->statisticsCounter->TotalEarnedCoins += kTestCoins;
                 g->statisticsCounter->Save();
             }
+            if (g && g->playerStats) g->playerStats->Save();
             if (g && g->deathController && g->deathController->CoinsText && g->playerStats)
                 g->deathController->CoinsText->text = std::to_string(g->playerStats->Coins);
             return;

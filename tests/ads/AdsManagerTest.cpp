@@ -42,9 +42,12 @@ TEST_F(AdsManagerTest, EachReportPaysAndEndsTheInterstitialAsItsTableSays) {
         {"error, reward pending", nullptr, std::nullopt, true, true, false, "Ad Did Error"},
         {"error, nothing pending", nullptr, std::nullopt, false, false, false, "Ad Did Error"},
     };
+    engine::prefs().setInt(game::prefkeys::kTutorialIsEnabled, 0);
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         loadArena();
+        // A run under way, whose waves an interstitial's end lets go on.
+        ASSERT_TRUE(tapUi(*object("Hud/Start/StartButton")));
         ASSERT_EQ(first.receiver, &ads());
         ads().isFreeCoin = c.rewardPending;
         ads().isinterstitialAd = true;
@@ -70,6 +73,37 @@ TEST_F(AdsManagerTest, EachReportPaysAndEndsTheInterstitialAsItsTableSays) {
     }
 }
 
+// An interstitial can end on the start screen (a confirm press asks for one) or while the tutorial
+// runs; the waves are not the ad's to start there, only to let go on in a run under way.
+TEST_F(AdsManagerTest, TheEndOfAnInterstitialLetsTheWavesGoOnOnlyInARunUnderWay) {
+    struct Case {
+        const char* name;
+        bool tutorialPending;
+        bool pressStart;
+        bool wavesGoOn;
+    };
+    const Case cases[] = {
+        {"start screen", false, false, false},
+        {"tutorial", true, true, false},
+        {"run under way", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::prefs().setInt(game::prefkeys::kTutorialIsEnabled, c.tutorialPending ? 1 : 0);
+        loadArena();
+        if (c.pressStart) {
+            ASSERT_TRUE(tapUi(*object("Hud/Start/StartButton")));
+        }
+        const int64_t cubesBefore = engine().instantiatedWithTag("Enemy");
+        ads().isinterstitialAd = true;
+        first.receiver->onAdFinish("video", ShowResult::Finished);
+        runSeconds(20);
+        EXPECT_FALSE(ads().isinterstitialAd);
+        EXPECT_EQ(spawner().enabled(), c.wavesGoOn);
+        EXPECT_EQ(engine().instantiatedWithTag("Enemy") > cubesBefore, c.wavesGoOn) << "waves in 20 s after the ad";
+    }
+}
+
 // The offer as the death panel shows it: the button, its loading mark and its amount.
 void showOffer(game::ZuboAdsManager& ads) {
     engine::GameObject* b = ads.FreeCoinButton.get();
@@ -85,15 +119,21 @@ TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextErr
     EXPECT_EQ(ads().FreeCoinText->text, std::to_string(ads().FreeCoinValue));
     const int32_t coins = stats().Coins;
 
-    // Not ready: the press waits, and the loading mark the button's own binding showed stays.
-    ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
+    // Not ready: the button shows its waiting mark and takes no press, so no press is lost on it.
+    auto* button = ads().FreeCoinButton->getComponent<engine::Button>();
+    runFrames(1);
     EXPECT_TRUE(ads().FreeCoinLoadingAd->activeSelf());
-    EXPECT_TRUE(ads().isFreeCoinAssist);
+    EXPECT_FALSE(button->interactable);
+    EXPECT_FALSE(tapUi(*ads().FreeCoinButton));
+    EXPECT_FALSE(ads().isFreeCoinAssist);
     EXPECT_FALSE(ads().isFreeCoin);
     EXPECT_TRUE(first.shown.empty());
-    EXPECT_EQ(engine::log::count(Level::Info, "Rewarded Video Ad Not Ready"), 1);
 
+    // Ready: the mark goes and the button takes the press.
     first.ready.insert("rewardedVideo");
+    runFrames(1);
+    EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
+    EXPECT_TRUE(button->interactable);
     ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
     ASSERT_EQ(first.shown, std::vector<std::string>{"rewardedVideo"});
     EXPECT_TRUE(ads().isFreeCoin);
@@ -109,11 +149,11 @@ TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextErr
     EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
     EXPECT_EQ(ads().FreeCoinButtonAnimator->currentState(), "GetFreeCoin 2_GetCoin");
 
-    // The balance reaches the store only when the button goes, FreeCoinButtonFalseTime later in real time.
+    // The balance is in the store as soon as it is paid; the button goes FreeCoinButtonFalseTime later.
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
     engine::setTimeScale(0.0f);
     runSeconds(ads().FreeCoinButtonFalseTime - 0.2);
     EXPECT_TRUE(ads().FreeCoinButton->activeSelf());
-    EXPECT_NE(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
     runSeconds(0.3);
     EXPECT_FALSE(ads().FreeCoinButton->activeSelf());
     EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);

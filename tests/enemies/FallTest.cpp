@@ -161,6 +161,30 @@ INSTANTIATE_TEST_SUITE_P(Sides, CubeFalls,
                                            CubeFallCase{"assister", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cube that goes over the edge together with the ball it is draining: the guard takes the cube while
+// the two still touch, so no contact end ever comes for that attack.
+TEST_F(Falls, ACubeThatFallsWhileAttackingTakesItsAttackWithIt) {
+    game::EnemyController* cube = spawnCube({0, 0, 4}, 10);
+    ASSERT_TRUE(cube);
+    putOnPlayer(*cube);
+    cube->Nav->setEnabled(false);
+    runFrames(5);
+    ASSERT_EQ(gf->AttackersNumber, 1);
+    auto* damage = cube->gameObject().getComponent<game::EnemyDamage>();
+    ASSERT_TRUE(damage && damage->isAttacking);
+    engine::Ref<engine::GameObject> fallen = &cube->gameObject();
+
+    const float y = guard->transform().position().y;
+    const engine::Vec3 ballAt = player->transform().position();
+    ball->teleport({ballAt.x, y, ballAt.z});
+    cube->transform().setPosition({ballAt.x, y, ballAt.z});
+    runFrames(3);
+    ASSERT_FALSE(fallen);
+    EXPECT_EQ(gf->AttackersNumber, 0);
+    runSeconds(1.0);
+    EXPECT_EQ(gf->AttackersNumber, 0) << "nothing else counts it out later";
+}
+
 TEST_F(Falls, EveryArenaHasItsGuardUnderTheFloor) {
     for (int index : {0, 1, 2}) {
         ASSERT_TRUE(loadScene(index));

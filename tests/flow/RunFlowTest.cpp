@@ -97,7 +97,8 @@ TEST_F(RunFlowTest, RestartUnfreezesAndReloadsTheSameSceneWithTheSavedKeys) {
     takeDamageTo(0);
     runSeconds(3.1);
     ASSERT_EQ(engine::timeScale(), 0.0f);
-    game::DeathController* before = &death();
+    // A generation-checked handle, not an address: the new controller may well reuse the old one's memory.
+    const engine::Ref<game::DeathController> before(&death());
     const int64_t loads = engine().sceneLoads();
 
     tapRestart();
@@ -105,7 +106,8 @@ TEST_F(RunFlowTest, RestartUnfreezesAndReloadsTheSameSceneWithTheSavedKeys) {
     EXPECT_EQ(engine().sceneLoads(), loads + 1);
     EXPECT_EQ(engine::activeSceneName(), "arena");
     EXPECT_EQ(engine::activeSceneIndex(), kFirstArena);
-    EXPECT_NE(&death(), before);
+    EXPECT_FALSE(before) << "the death controller of the old scene went with it";
+    EXPECT_TRUE(engine::Ref<game::DeathController>(&death()));
     EXPECT_FALSE(death().isDead);
     EXPECT_EQ(death().Score, 0);
     EXPECT_EQ(death().HighScore, 75);
@@ -127,7 +129,7 @@ TEST_F(RunFlowTest, OnlyAStrictlyHigherScoreReplacesTheHighScoreButBothAreWritte
         loadArena();
         EXPECT_EQ(death().HighScore, c.stored);
         tapStart();
-        const std::string coinsShown = text("Hud/Death/Panel2/Entries/Coins");
+        const std::string coinsShown = text("Hud/Death/Panel2/Entries/Coins/Value");
         playerStats().Coins = 12;
         death().Score = c.score;
         takeDamageTo(0);
@@ -135,7 +137,7 @@ TEST_F(RunFlowTest, OnlyAStrictlyHigherScoreReplacesTheHighScoreButBothAreWritte
         EXPECT_EQ(engine().prefs().getInt(keys::kHighScore, -1), c.expected);
         EXPECT_EQ(engine().prefs().getInt(keys::kCoins, -99), 12);
         // Only a new high score refreshes the coin label on the way.
-        EXPECT_EQ(text("Hud/Death/Panel2/Entries/Coins"), c.score > c.stored ? "12" : coinsShown);
+        EXPECT_EQ(text("Hud/Death/Panel2/Entries/Coins/Value"), c.score > c.stored ? "12" : coinsShown);
         EXPECT_EQ(text("Hud/Death/Panel2/Entries/HighScore"), "Highest score: " + std::to_string(c.expected));
         EXPECT_EQ(text("Hud/Start/HighScore"), "Highest score: " + std::to_string(c.expected));
         EXPECT_EQ(text("Hud/Death/Panel2/Entries/Score"), "Current Score: " + std::to_string(c.score));
