@@ -26,8 +26,6 @@ void CubeFeedback::describe(engine::FieldVisitor& v) {
     v.field("Burst", Burst);
     v.field("FlashMaterial", FlashMaterial);
     v.field("FlashSeconds", FlashSeconds);
-    v.field("SquashSeconds", SquashSeconds);
-    v.field("Squash", Squash);
     v.field("DamageColor", DamageColor);
     v.field("ScoreColor", ScoreColor);
 }
@@ -59,10 +57,6 @@ void CubeFeedback::onFrame() {
             Body->material = FlashMaterial;
             flashUntil_ = now + FlashSeconds;
         }
-        if (Body && health > 0 && SquashSeconds > 0) {
-            if (squashFrom_ < 0) squashRest_ = Body->gameObject().transform().localScale();
-            squashFrom_ = now;
-        }
         if (tapped_ && ActionFeedback::current) ActionFeedback::current->cubeTapped();
         if (health <= 0) {
             dead_ = true;
@@ -73,22 +67,6 @@ void CubeFeedback::onFrame() {
     }
     lastHealth_ = health;
     tapped_ = false;
-    if (squashFrom_ >= 0 && Body) {
-        engine::Transform& t = Body->gameObject().transform();
-        const auto f = static_cast<float>((now - squashFrom_) / SquashSeconds);
-        const bool ours = squashFrom_ == now || t.localScale() == squashSet_;
-        if (!ours) {
-            squashFrom_ = -1;  // an animation of the cube took the body over: it keeps it
-        } else if (f >= 1.0f) {
-            t.setLocalScale(squashRest_);
-            squashFrom_ = -1;
-        } else {
-            // Flat and wide at once, then springing back through a little stretch.
-            const float k = Squash * std::cos(f * 4.712389f) * (1.0f - f);
-            squashSet_ = {squashRest_.x * (1 + k * 0.6f), squashRest_.y * (1 - k), squashRest_.z * (1 + k * 0.6f)};
-            t.setLocalScale(squashSet_);
-        }
-    }
     if (flashUntil_ >= 0 && now >= flashUntil_) {
         if (Body && Body->material == FlashMaterial) Body->material = rest_;
         flashUntil_ = -1;

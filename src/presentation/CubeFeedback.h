@@ -1,6 +1,6 @@
-// Shows what a hit does to a cube: a white flash and a small squash of its body, the damage floating up from it, and at the
-// kill the score gained floating up and the cube bursting into pieces; a tap that hurt it sounds through
-// the arena's ActionFeedback. It watches the cube's health and changes nothing of the game.
+// Shows what a hit does to a cube beside the squash its animation plays: a white flash of its body, the
+// damage floating up from it, and at the kill the score gained floating up and the cube bursting into
+// pieces; a tap that hurt it sounds through the arena's ActionFeedback. It watches the cube's health and changes nothing of the game.
 // Placed on the cube templates next to their EnemyController; the engine calls it.
 #pragma once
 
@@ -24,8 +24,6 @@ public:
     engine::Ref<engine::ParticleEffect> Burst;   // the pieces of a kill
     engine::MaterialRef FlashMaterial;           // the body's look for the flash
     float FlashSeconds = 0.09f;                  // [s] of game time, > 0
-    float SquashSeconds = 0.16f;                 // [s] of game time the body squashes and springs back
-    float Squash = 0.18f;                        // how far: the body flattens by this fraction at most
     engine::Color DamageColor{1, 0.95f, 0.6f, 1};
     engine::Color ScoreColor{0.4f, 1, 0.5f, 1};
 
@@ -44,9 +42,6 @@ private:
     bool seen_ = false;
     bool dead_ = false;
     double flashUntil_ = -1;
-    double squashFrom_ = -1;     // when the running squash began; < 0 none
-    engine::Vec3 squashRest_{};  // the body's scale before it
-    engine::Vec3 squashSet_{};   // the scale last set, to tell an animation's change from ours
     engine::MaterialRef rest_;
     int64_t hits_ = 0;
 };
