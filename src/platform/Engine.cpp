@@ -174,7 +174,7 @@ void Engine::frame(float realDeltaSeconds) {
     });
     eachSystem([&](EngineSystem& s) { s.lateFrame(scene); });
     logicPhase([&] { scene.runDestruction(); });
-    eachSystem([&](EngineSystem& s) { s.render(scene); });
+    if (renderEnabled_) eachSystem([&](EngineSystem& s) { s.render(scene); });
     if (timed) logicSeconds_ = logic;
 
     if (pendingIndex_ >= 0) performSceneLoad();

@@ -84,6 +84,11 @@ public:
         return nullptr;
     }
 
+    // Whether frames end with the render step (on by default). A window showing a still screen turns
+    // it off for the frames it does not draw; everything else in the frame runs as usual.
+    void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    bool renderEnabled() const { return renderEnabled_; }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -118,6 +123,7 @@ private:
     int pendingIndex_ = -1;
     std::string loadError_;
     bool quitRequested_ = false;
+    bool renderEnabled_ = true;
     int64_t sceneLoads_ = 0;
     std::vector<std::pair<std::string, int64_t>> instantiated_;
     std::mutex reportsMutex_;
