@@ -59,7 +59,8 @@ int64_t InvariantChecker::peakMemoryKb() {
 void InvariantChecker::fail(int64_t frame, const std::string& what) {
     ++breaks_;
     if (breaks_ <= kLoggedBreaks)
-        engine::log::error("invariant: frame " + std::to_string(frame) + ": " + what);
+        engine::log::error("invariant: frame " + std::to_string(frame) + " (scene load " + std::to_string(sceneLoad_) +
+                           ", its frame " + std::to_string(framesInScene_) + "): " + what);
     else if (breaks_ == kLoggedBreaks + 1)
         engine::log::error("invariant: more breaks follow; counting them without a line each");
 }
@@ -67,11 +68,9 @@ void InvariantChecker::fail(int64_t frame, const std::string& what) {
 void InvariantChecker::checkFrame(int64_t frame) {
     engine::Scene* scene = engine_.scene();
     if (!scene) return;
-    if (scene != scene_) {
-        scene_ = scene;
+    if (engine_.sceneLoads() != sceneLoad_) {
+        sceneLoad_ = engine_.sceneLoads();
         framesInScene_ = 0;
-        showCubes_.clear();
-        showCubesGone_ = 0;
     }
     ++framesInScene_;
 
@@ -90,27 +89,10 @@ void InvariantChecker::checkFrame(int64_t frame) {
     for (const auto& object : scene->objects()) {
         if (object->isDestroyed()) continue;
         const auto* damage = object->getComponent<game::EnemyDamage>();
-        if (auto* cube = object->getComponent<game::EnemyController>()) {
-            const bool counted = cube->isCountedIn() && !(damage && damage->isDead);
-            alive += counted;
-            if (counted && cube->isDark_500_Show &&
-                std::none_of(showCubes_.begin(), showCubes_.end(), [cube](const auto& r) { return r.get() == cube; }))
-                showCubes_.emplace_back(cube);
-        }
+        if (auto* cube = object->getComponent<game::EnemyController>())
+            alive += cube->isCountedIn() && !(damage && damage->isDead);
         if (damage) attacking += damage->isAttacking;
     }
-    // A tracked dark-500 cube that is gone without its death branch left its count behind.
-    for (size_t i = 0; i < showCubes_.size();) {
-        const game::EnemyController* cube = showCubes_[i].get();
-        const auto* damage = cube ? cube->getComponent<game::EnemyDamage>() : nullptr;
-        if (cube && !(damage && damage->isDead)) {
-            ++i;
-            continue;
-        }
-        if (!cube) ++showCubesGone_;
-        showCubes_.erase(showCubes_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    alive += showCubesGone_;
     if (alive != gf->CurrentActiveEnemies)
         fail(frame, "CurrentActiveEnemies is " + std::to_string(gf->CurrentActiveEnemies) + " but " +
                         std::to_string(alive) + " cubes are alive");

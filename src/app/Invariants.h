@@ -7,15 +7,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "platform/scene/Ref.h"
 
 namespace engine {
 class Engine;
-}
-namespace game {
-class EnemyController;
 }
 
 namespace app {
@@ -39,12 +33,10 @@ private:
 
     engine::Engine& engine_;
     int64_t breaks_ = 0;
-    const void* scene_ = nullptr;  // the scene of the last check: counters are recounted per scene
+    // The scene load of the last check: counters are recounted per scene. A reloaded scene may sit at
+    // the address of the one it replaced, so the engine's load count tells them apart.
+    int64_t sceneLoad_ = -1;
     int64_t framesInScene_ = 0;
-    // The dark-500 cube leaves by itself after its show starts, without being counted out (by rule):
-    // each one that went that way stays in CurrentActiveEnemies for the rest of the scene.
-    std::vector<engine::Ref<game::EnemyController>> showCubes_;
-    int32_t showCubesGone_ = 0;
 };
 
 }  // namespace app

@@ -62,6 +62,10 @@ inline constexpr std::string_view kIsTestAdInt = "isTestAdInt_";                
 inline constexpr std::string_view kAdsIsEnabledMaster = "zuboAdsManager.isEnabledMaster";     // int: 1 ads on, 0 removed
 inline constexpr std::string_view kFalseBanner = "False Banner";                              // float: non-zero hides the banner
 
+// Sound switches of the settings canvas (int, 1 on when absent); the audio output reads them.
+inline constexpr std::string_view kSoundOn = "Sound On";
+inline constexpr std::string_view kMusicOn = "Music On";
+
 enum class PrefType { Int, Float, Text };
 
 // The type a fixed key is always used with; the per-type statistics keys are ints too. nullopt for a key
@@ -96,6 +100,8 @@ inline std::optional<PrefType> typeOf(std::string_view key) {
         {kIsTestAdInt, PrefType::Int},
         {kAdsIsEnabledMaster, PrefType::Int},
         {kFalseBanner, PrefType::Float},
+        {kSoundOn, PrefType::Int},
+        {kMusicOn, PrefType::Int},
     };
     for (const Entry& e : kTable)
         if (e.key == key) return e.type;

@@ -245,8 +245,13 @@ void EnemyController::leaveRun() {
     leftRun_ = true;
     Gf* gf = Gf::master.get();
     if (!gf) return;
-    const EnemyDamage* damage = enemyDamage.get();
+    EnemyDamage* damage = enemyDamage.get();
     if (countedIn_ && !(damage && damage->isDead)) gf->CurrentActiveEnemies -= 1;
+    // Its contact end never comes once the object is gone, so an attack in progress ends here.
+    if (damage && damage->isAttacking) {
+        gf->AttackersNumber -= 1;
+        damage->isAttacking = false;
+    }
     std::erase_if(gf->Enemies, [this](const engine::Ref<EnemyController>& e) { return e.get() == this; });
 }
 

@@ -73,8 +73,9 @@ public:
     // Back to the type's walking speed, once the cube's own ring is broken.
     void ResetSpeed();
 
-    // Takes a cube that leaves without dying (a fall, the clean-up during an interstitial ad) out of
-    // the run's count and list, so it frees its place under the spawn cap. Once per cube.
+    // Takes a cube that leaves without dying (a fall, the clean-up during an interstitial ad, the
+    // dark-500 cube after its show) out of the run's count, its attack and the list, so it frees its
+    // place under the spawn cap and slows nobody. Once per cube.
     void leaveRun();
 
     // Which chase target the set-up chose: 0 Target, 1 TargetR, 2 TargetL.

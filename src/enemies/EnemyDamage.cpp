@@ -109,6 +109,15 @@ void EnemyDamage::onFirstFrame() {
     if (const Gf* g = gf()) TorusIncreseValue = g->TorusIncreseValue;
 }
 
+int32_t EnemyDamage::attackersIn(const engine::Scene& scene) {
+    int32_t attacking = 0;
+    for (const auto& object : scene.objects()) {
+        if (object->isDestroyed()) continue;
+        if (const EnemyDamage* damage = object->getComponent<EnemyDamage>()) attacking += damage->isAttacking;
+    }
+    return attacking;
+}
+
 // --- the tap handler ---
 
 void EnemyDamage::OnTap() {
@@ -137,7 +146,7 @@ void EnemyDamage::hit(EnemyController& cube) {
         if (cube.Dark_500_ShowInt <= kShowCountUpTo) cube.Dark_500_ShowInt += 1;
         startSequence(faces());
         // Leaves without the death branch: the show, not the kill, is the reward.
-        engine::destroy(&cube.gameObject(), kShowCubeRemoval);
+        startSequence(leaveAfterShow(&cube));
     }
 
     if (!(cube.isDark_500_Show && cube.Dark_500_ShowInt >= kShowNoDamageFrom)) {
@@ -259,6 +268,15 @@ void EnemyDamage::firstAid() {
     if (!hc || hc->Health >= hc->MaxHealth || g->FirstAid.size() > kMaxFirstAidLying) return;
     if (kFirstAidDrop < g->SpownObjects.size() && g->SpownObjects[kFirstAidDrop])
         engine::instantiate(g->SpownObjects[kFirstAidDrop], transform().position(), transform().rotation());
+}
+
+// No score and no kill, but the cube no longer holds its place in the arena once it is gone. Later
+// taps during the wait start more of these; the first to finish takes the cube, the others end with it.
+engine::Sequence EnemyDamage::leaveAfterShow(engine::Ref<EnemyController> cube) {
+    co_await engine::waitSeconds(kShowCubeRemoval);
+    if (!cube) co_return;
+    cube->leaveRun();
+    engine::destroy(&cube->gameObject());
 }
 
 engine::Sequence EnemyDamage::faces() {

@@ -44,6 +44,10 @@ public:
     // at or below 0. A cube whose own ring is up ignores it; so does a cube that has died already.
     void OnTap();
 
+    // How many cubes of the scene are attacking now, for a reset of Gf::master->AttackersNumber that
+    // must not forget cubes still in contact with the player.
+    static int32_t attackersIn(const engine::Scene& scene);
+
     // The death sound has been created (by the tutorial cube's death or the death branch).
     bool soundCreated() const { return isSound; }
 
@@ -54,6 +58,7 @@ private:
     void firstAid();
     engine::Sequence drop();
     engine::Sequence faces();
+    engine::Sequence leaveAfterShow(engine::Ref<EnemyController> cube);
 
     bool isSound = false;
 };

@@ -53,19 +53,38 @@ void FallOrgnizer::returnPlayer(engine::GameObject& figure) {
         figure.transform().setPosition(position);
 
     if (!darkSide) return;
-    if (engine::Component* shape = shieldShapeOf(figure)) startSequence(landingShield(shape));
+    // A second fall within the shield starts it afresh rather than letting the first one lift it early.
+    stopAllSequences();
+    startSequence(landingShield(&figure));
 }
 
-engine::Component* FallOrgnizer::shieldShapeOf(engine::GameObject& figure) {
+namespace {
+engine::ContactShape* sphereOf(const engine::GameObject& figure) {
     for (engine::Component* c : figure.components())
         if (auto* shape = dynamic_cast<engine::ContactShape*>(c); shape && shape->shape == "sphere") return shape;
-    return figure.getComponent<engine::RollingBody>();
+    return nullptr;
+}
+}  // namespace
+
+bool FallOrgnizer::isShielded(const engine::GameObject& figure) {
+    if (engine::ContactShape* sphere = sphereOf(figure)) return !sphere->enabled();
+    if (engine::RollingBody* ball = figure.getComponent<engine::RollingBody>()) return !ball->reportsContacts();
+    return false;
 }
 
-engine::Sequence FallOrgnizer::landingShield(engine::Ref<engine::Component> shape) {
-    shape->setEnabled(false);
+void FallOrgnizer::setShield(engine::GameObject& figure, bool on) {
+    if (engine::ContactShape* sphere = sphereOf(figure)) {
+        sphere->setEnabled(!on);
+        return;
+    }
+    // Switching the ball itself off would take it out of the world and freeze it where it landed.
+    if (engine::RollingBody* ball = figure.getComponent<engine::RollingBody>()) ball->setReportsContacts(!on);
+}
+
+engine::Sequence FallOrgnizer::landingShield(engine::Ref<engine::GameObject> figure) {
+    setShield(*figure, true);
     co_await engine::waitRealSeconds(DeleyTime);
-    if (shape) shape->setEnabled(true);
+    if (figure) setShield(*figure, false);
 }
 
 }  // namespace game

@@ -20,14 +20,15 @@ public:
     void describe(engine::FieldVisitor& v) override;
     void onContactStay(engine::GameObject& other) override;
 
-    // The figure's contact shape that the landing shield switches off: its sphere ContactShape, or the
-    // ball itself (a RollingBody is its own contact shape) when it has no separate sphere. The ball then
-    // holds still where it was put until the shield lifts.
-    static engine::Component* shieldShapeOf(engine::GameObject& figure);
+    // Whether the figure is shielded now: its sphere ContactShape switched off, or, when the ball is its
+    // own contact shape (a RollingBody), the ball's contacts not reported. The ball rolls and steers
+    // on under the shield; only its contacts stop.
+    static bool isShielded(const engine::GameObject& figure);
 
 private:
     void returnPlayer(engine::GameObject& figure);
-    engine::Sequence landingShield(engine::Ref<engine::Component> shape);
+    engine::Sequence landingShield(engine::Ref<engine::GameObject> figure);
+    static void setShield(engine::GameObject& figure, bool on);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "enemies/EnemyDamage.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
 #include "flow/StatisticsCounter.h"
@@ -247,10 +248,11 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
     }
 }
 
-// Cubes that left during the ad are gone, so nobody attacks any more and the waves go on.
+// Cubes that left during the ad took their attacks with them; the attackers are recounted from the
+// cubes that are still there, since one still touching the ball lets go later and counts itself out.
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
-    if (Gf* g = registry()) g->AttackersNumber = 0;
+    if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
     if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
     isinterstitialAd = false;
 }

@@ -86,7 +86,10 @@ TEST_F(UiTest, AVerticalLayoutGroupStacksActiveChildrenFromTheTop) {
     object("List/B").setActive(true);
     EXPECT_EQ(component<engine::UiRect>("List/C").rect(), (PixelRect{860, 590, 200, 80}));
     component<engine::VerticalLayoutGroup>("List").setEnabled(false);
-    EXPECT_EQ(component<engine::UiRect>("List/C").rect(), (PixelRect{860, 500, 200, 80})) << "back to its own anchors";
+    EXPECT_EQ(component<engine::UiRect>("List/C").rect(), (PixelRect{860, 590, 200, 80})) << "left where the group put it";
+    object("List/B").setActive(false);
+    EXPECT_EQ(component<engine::UiRect>("List/C").rect(), (PixelRect{860, 590, 200, 80})) << "no longer stacked";
+    EXPECT_EQ(component<engine::UiRect>("List/A").rect(), (PixelRect{810, 740, 300, 100}));
 }
 
 TEST(UiWindow, WindowPixelsMapOntoTheReferenceScreen) {

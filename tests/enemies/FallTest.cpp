@@ -57,7 +57,7 @@ TEST_F(Falls, OnTheFirstSideThePlayerComesBackToOneOfTheFirstThreeUnshielded) {
         const int at = returnedTo(0, 3);
         ASSERT_GE(at, 0) << "fall " << i;
         ++seen[static_cast<size_t>(at)];
-        EXPECT_TRUE(game::FallOrgnizer::shieldShapeOf(*player)->enabled());
+        EXPECT_FALSE(game::FallOrgnizer::isShielded(*player));
     }
     for (int n : seen) EXPECT_GT(n, 0);
 }
@@ -68,28 +68,51 @@ TEST_F(Falls, OnTheDarkSideThePlayerIsShieldedForTwoRealSecondsEvenWhilePaused) 
     runFrames(2);
     ASSERT_TRUE(fall(85.0f));
     EXPECT_GE(returnedTo(3, 6), 0);
-    engine::Component* shape = game::FallOrgnizer::shieldShapeOf(*player);
-    ASSERT_TRUE(shape);
-    EXPECT_FALSE(shape->enabled());
+    EXPECT_TRUE(game::FallOrgnizer::isShielded(*player));
 
     engine::setTimeScale(0.0f);
     runSeconds(guard->DeleyTime - 0.1);
-    EXPECT_FALSE(shape->enabled());
+    EXPECT_TRUE(game::FallOrgnizer::isShielded(*player));
     runSeconds(0.2);
-    EXPECT_TRUE(shape->enabled()) << "the shield lifts on real time";
+    EXPECT_FALSE(game::FallOrgnizer::isShielded(*player)) << "the shield lifts on real time";
     engine::setTimeScale(1.0f);
 
     // While shielded, a cube on the ball does not attack.
     game::EnemyController* cube = spawnCube({60, 0, 4}, 10);
     ASSERT_TRUE(cube);
     ASSERT_TRUE(fall(35.0f));
-    ASSERT_FALSE(shape->enabled());
+    ASSERT_TRUE(game::FallOrgnizer::isShielded(*player));
     putOnPlayer(*cube);
     cube->Nav->setEnabled(false);  // stays on the ball rather than walking to its side target
     runFrames(5);
     EXPECT_EQ(gf->AttackersNumber, 0);
     runSeconds(guard->DeleyTime);
     EXPECT_EQ(gf->AttackersNumber, 1) << "and does once the shield is gone";
+}
+
+// The shield stops contacts only: the ball that lands under it rolls and steers under a held key at
+// once, both ways.
+TEST_F(Falls, UnderTheLandingShieldTheBallKeepsRollingAndSteering) {
+    gf2->ChangeLevel();
+    ASSERT_TRUE(gf2->torusEnemy_Spowner);
+    runFrames(2);
+    ASSERT_TRUE(fall(85.0f));
+    ASSERT_TRUE(game::FallOrgnizer::isShielded(*player));
+    const engine::Vec3 landed = player->transform().position();
+    input().keyDown(engine::Key::W);
+    runSeconds(0.7);
+    input().keyUp(engine::Key::W);
+    ASSERT_TRUE(game::FallOrgnizer::isShielded(*player)) << "still within the shield";
+    const engine::Vec3 rolled = player->transform().position();
+    EXPECT_GT(engine::Vec3::distance(landed, rolled), 0.3f) << "the held key rolls the ball";
+    input().keyDown(engine::Key::D);
+    runSeconds(0.7);
+    input().keyUp(engine::Key::D);
+    const engine::Vec3 steered = player->transform().position() - rolled;
+    const engine::Vec3 first = rolled - landed;
+    const float cross = first.x * steered.z - first.z * steered.x;
+    EXPECT_GT(std::abs(cross), 0.01f) << "a second key turns its way";
+    EXPECT_GT(player->transform().position().y, 0.3f) << "on the floor, not through it";
 }
 
 struct CubeFallCase {
@@ -137,6 +160,30 @@ INSTANTIATE_TEST_SUITE_P(Sides, CubeFalls,
                          ::testing::Values(CubeFallCase{"firstSide", false, false}, CubeFallCase{"darkSide", true, false},
                                            CubeFallCase{"assister", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A cube that goes over the edge together with the ball it is draining: the guard takes the cube while
+// the two still touch, so no contact end ever comes for that attack.
+TEST_F(Falls, ACubeThatFallsWhileAttackingTakesItsAttackWithIt) {
+    game::EnemyController* cube = spawnCube({0, 0, 4}, 10);
+    ASSERT_TRUE(cube);
+    putOnPlayer(*cube);
+    cube->Nav->setEnabled(false);
+    runFrames(5);
+    ASSERT_EQ(gf->AttackersNumber, 1);
+    auto* damage = cube->gameObject().getComponent<game::EnemyDamage>();
+    ASSERT_TRUE(damage && damage->isAttacking);
+    engine::Ref<engine::GameObject> fallen = &cube->gameObject();
+
+    const float y = guard->transform().position().y;
+    const engine::Vec3 ballAt = player->transform().position();
+    ball->teleport({ballAt.x, y, ballAt.z});
+    cube->transform().setPosition({ballAt.x, y, ballAt.z});
+    runFrames(3);
+    ASSERT_FALSE(fallen);
+    EXPECT_EQ(gf->AttackersNumber, 0);
+    runSeconds(1.0);
+    EXPECT_EQ(gf->AttackersNumber, 0) << "nothing else counts it out later";
+}
 
 TEST_F(Falls, EveryArenaHasItsGuardUnderTheFloor) {
     for (int index : {0, 1, 2}) {

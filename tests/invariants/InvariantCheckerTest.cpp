@@ -41,9 +41,9 @@ TEST_F(InvariantCheckerTest, HonestPlayBreaksNothing) {
     EXPECT_EQ(checker_.breaks(), 0);
 }
 
-// The third arena's dark-500 cube leaves two seconds after its third tap without being counted out,
-// as the rules have it; that is not drift.
-TEST_F(InvariantCheckerTest, TheDarkCubeLeavingAfterItsShowIsNoBreak) {
+// The third arena's dark-500 cube leaves two seconds after its third tap, without its death branch but
+// counted out: the arena has its place back and the checker, which makes no allowance for it, agrees.
+TEST_F(InvariantCheckerTest, TheDarkCubeLeavingAfterItsShowTakesItsCountWithIt) {
     engine::log::setConsoleLevel(engine::log::Level::Error);
     ASSERT_TRUE(loadScene(2));
     frame();
@@ -60,7 +60,7 @@ TEST_F(InvariantCheckerTest, TheDarkCubeLeavingAfterItsShowIsNoBreak) {
     }
     for (int i = 0; i < 60 * 3; ++i) frame();
     EXPECT_FALSE(held) << "the cube left after its show started";
-    EXPECT_GE(Gf::master->CurrentActiveEnemies, before) << "its count stays";
+    EXPECT_EQ(Gf::master->CurrentActiveEnemies, before - 1) << "it is counted out as it goes";
     EXPECT_EQ(checker_.breaks(), 0);
 }
 

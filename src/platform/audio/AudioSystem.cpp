@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -69,6 +70,10 @@ struct AudioSystem::Impl {
     // a source's stop halts anything.
     std::vector<uint64_t> owner = std::vector<uint64_t>(kVoices, 0);
     std::vector<float> sourceVolume = std::vector<float>(kVoices, 1.0f);
+    std::vector<bool> musicVoice = std::vector<bool>(kVoices, false);
+    bool soundOn = true, musicOn = true;  // the player's switches as last read from the store
+    int frameBytes = 4;                   // bytes of one sample frame on the device
+    std::atomic<int64_t> mixed{0};        // sample frames mixed, counted on the mixer's thread
     std::set<std::string, std::less<>> warnedClips;
     bool warnedBusy = false;
     // prepare(): the catalogue synthesised at the requested rate on a thread of its own, in its order.
@@ -81,8 +86,28 @@ struct AudioSystem::Impl {
 
     bool open(std::string& why);
     void close();
-    int mixVolume(float sourceVol) const {
-        return static_cast<int>(std::lround(clamp01(sourceVol) * master * MIX_MAX_VOLUME));
+    int mixVolume(float sourceVol, bool music) const {
+        const bool audible = soundOn && (!music || musicOn);
+        return audible ? static_cast<int>(std::lround(clamp01(sourceVol) * master * MIX_MAX_VOLUME)) : 0;
+    }
+    void applyVolumes() {
+        for (int ch = 0; ch < kVoices; ++ch)
+            if (owner[ch]) Mix_Volume(ch, mixVolume(sourceVolume[ch], musicVoice[ch]));
+    }
+    // The switches live in the store, where the settings write them; a change applies to what plays.
+    void readSwitches() {
+        if (!prefs) return;
+        const bool sound = prefs->getInt(AudioSystem::kSoundOnKey, 1) != 0;
+        const bool music = prefs->getInt(AudioSystem::kMusicOnKey, 1) != 0;
+        if (sound == soundOn && music == musicOn) return;
+        soundOn = sound;
+        musicOn = music;
+        applyVolumes();
+    }
+    static void countMixed(void* self, Uint8* stream, int len) {
+        (void)stream;
+        auto* m = static_cast<Impl*>(self);
+        m->mixed.fetch_add(len / m->frameBytes, std::memory_order_relaxed);
     }
     bool owns(uint64_t key, int channel) const { return channel >= 0 && channel < kVoices && owner[channel] == key; }
     void halt(uint64_t key, Tracked& t) {
@@ -116,6 +141,9 @@ bool AudioSystem::Impl::open(std::string& why) {
         return false;
     }
     Mix_AllocateChannels(kVoices);
+    frameBytes = std::max(1, channels * (SDL_AUDIO_BITSIZE(format) / 8));
+    mixed.store(0, std::memory_order_relaxed);
+    Mix_SetPostMix(&Impl::countMixed, this);
     const char* name = SDL_GetCurrentAudioDriver();
     driver = name ? name : "?";
     joinPreparation();
@@ -143,6 +171,7 @@ bool AudioSystem::Impl::open(std::string& why) {
 
 void AudioSystem::Impl::close() {
     if (mixerOpen) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [name, clip] : clips)
             if (clip.chunk) Mix_FreeChunk(clip.chunk);
@@ -175,7 +204,8 @@ bool AudioSystem::Impl::startVoice(uint64_t key, Tracked& t, const SoundSource& 
     }
     owner[channel] = key;
     sourceVolume[channel] = s.volume;
-    Mix_Volume(channel, mixVolume(s.volume));
+    musicVoice[channel] = s.music;
+    Mix_Volume(channel, mixVolume(s.volume, s.music));
     t.channel = channel;
     return true;
 }
@@ -202,6 +232,8 @@ void AudioSystem::start(PrefStore& prefs) {
     Impl& m = *impl_;
     m.prefs = &prefs;
     m.master = clamp01(prefs.getFloat(kMasterVolumeKey, 1.0f));
+    m.soundOn = prefs.getInt(kSoundOnKey, 1) != 0;
+    m.musicOn = prefs.getInt(kMusicOnKey, 1) != 0;
     std::string why;
     if (m.open(why)) return;
     // No sound card, no server, a headless box: the game plays on, silently, through SDL's dummy
@@ -225,8 +257,7 @@ void AudioSystem::setMasterVolume(float volume) {
     m.master = clamp01(volume);
     if (m.prefs) m.prefs->setFloat(kMasterVolumeKey, m.master);
     if (!m.mixerOpen) return;
-    for (int ch = 0; ch < kVoices; ++ch)
-        if (m.owner[ch]) Mix_Volume(ch, m.mixVolume(m.sourceVolume[ch]));
+    m.applyVolumes();
 }
 
 float AudioSystem::masterVolume() const { return impl_->master; }
@@ -260,6 +291,8 @@ float AudioSystem::voiceVolume(const SoundSource& source) const {
 
 int AudioSystem::playingVoices() const { return impl_->mixerOpen ? Mix_Playing(-1) : 0; }
 
+int64_t AudioSystem::mixedFrames() const { return impl_->mixed.load(std::memory_order_relaxed); }
+
 void AudioSystem::sceneUnloading(Scene& scene) {
     (void)scene;
     Impl& m = *impl_;
@@ -271,6 +304,7 @@ void AudioSystem::sceneUnloading(Scene& scene) {
 void AudioSystem::lateFrame(Scene& scene) {
     Impl& m = *impl_;
     if (!m.mixerOpen) return;
+    m.readSwitches();
     const uint64_t frame = ++m.frame;
     for (const auto& object : scene.objects()) {
         if (!object->isAlive()) continue;  // destroyed this frame: swept below like any vanished source
@@ -291,7 +325,7 @@ void AudioSystem::lateFrame(Scene& scene) {
                 if (!playing || !m.owns(key, t.channel)) m.halt(key, t);
                 else if (s->volume != m.sourceVolume[t.channel]) {
                     m.sourceVolume[t.channel] = s->volume;
-                    Mix_Volume(t.channel, m.mixVolume(s->volume));
+                    Mix_Volume(t.channel, m.mixVolume(s->volume, m.musicVoice[t.channel]));
                 }
             }
         }

@@ -19,6 +19,10 @@ class AudioSystem : public EngineSystem {
 public:
     // Preference key of the master volume, a float in [0, 1]; 1 when absent.
     static constexpr std::string_view kMasterVolumeKey = "Master Volume";
+    // Preference keys of the player's two switches, ints, on (1) when absent: "Sound On" 0 silences
+    // everything, "Music On" 0 only the music sources. Read every frame, so a switch takes at once.
+    static constexpr std::string_view kSoundOnKey = "Sound On";
+    static constexpr std::string_view kMusicOnKey = "Music On";
     static constexpr int kVoices = 32;  // mixer channels, i.e. sounds at once; a play beyond them is dropped
 
     AudioSystem();
@@ -53,6 +57,9 @@ public:
     // The mixer's volume of that channel in [0, 1] (source volume × master), or -1 without a voice.
     float voiceVolume(const SoundSource& source) const;
     int playingVoices() const;         // channels sounding now, whoever started them
+    // Sample frames the mixer has produced since the device opened: where in the output stream (and in a
+    // disk-driver recording) the sounds started this frame will begin.
+    int64_t mixedFrames() const;
     int64_t voicesStarted() const { return started_; }
 
     void sceneUnloading(Scene& scene) override;

@@ -11,6 +11,7 @@ void SoundSource::describe(FieldVisitor& v) {
     v.field("loop", loop);
     v.field("playOnCreate", playOnCreate);
     v.field("length", length);
+    v.field("music", music);
     v.op("Play", [this] { play(); });
     v.op("Stop", [this] { stop(); });
 }

@@ -20,6 +20,9 @@ public:
     // after play(), and the audio output ends the voice with it: this field, not the synthesised sample
     // length, is what counts, so headless runs and the real game agree.
     float length = 1.0f;
+    // Background music rather than an effect: the music switch silences it on its own
+    // (AudioSystem::kMusicOnKey), the sound switch silences both.
+    bool music = false;
 
     void describe(FieldVisitor& v) override;
     void onEnable() override;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace engine::synth {
 
@@ -21,7 +22,10 @@ constexpr float kFadeOutSeconds = 0.010f;  // [s] back to silence at the end
 // so the hum repeats without a seam.
 constexpr float kHumSeconds = 2.0f;
 
-constexpr std::array<ClipInfo, 8> kClips = {{
+// The music loops: 16 beats at 120 a minute, every note ending inside the loop, so it repeats seamlessly.
+constexpr float kMusicSeconds = 8.0f;
+
+constexpr std::array<ClipInfo, 22> kClips = {{
     {"cubeHit", 0.3f, false, "a short thump: a sine falling from 380 to 120 Hz over a noise tick"},
     {"cubeDestroy", 0.8f, false,
      "a crumbling burst: noise closing from 6 kHz to 400 Hz, a buzzy tone falling 520 to 70 Hz, a 60 Hz thump"},
@@ -31,6 +35,20 @@ constexpr std::array<ClipInfo, 8> kClips = {{
     {"coin", 0.24f, false, "a coin's chime: two bright notes a fourth apart, B5 then E6"},
     {"heal", 0.44f, false, "first aid: a soft rising sweep from 400 to 900 Hz with a shimmer"},
     {"upgrade", 0.5f, false, "an upgrade: a rising major arpeggio C5 E5 G5 C6"},
+    {"tap", 0.12f, false, "a tap landing on a cube: a dry wooden knock, 900 falling to 500 Hz, over a bright tick"},
+    {"hurt", 0.25f, false, "the ball hurt: a low buzzing thud, 150 falling to 80 Hz, with grit"},
+    {"gameOver", 1.2f, false, "game over: three falling notes G4 E4 C4, the last held over a low hum"},
+    {"purchase", 0.4f, false, "a purchase: a quick rising pair E6 then A6 with a coin-bright shimmer"},
+    {"refuse", 0.3f, false, "a refused purchase: two short low buzzes at 180 Hz"},
+    {"coinTick", 0.09f, false, "one chime of the coin counter counting up: a single ping at 2.6 kHz"},
+    {"torusFire", 0.6f, false, "the torus firing: a bright whoosh rising 300 to 1400 Hz over swelling noise"},
+    {"torusEnd", 0.5f, false, "the torus going out: a soft sweep falling 900 to 200 Hz"},
+    {"bomb", 1.2f, false, "the bomb: a deep boom, noise closing from 3 kHz to 80 Hz over a 45 Hz thump"},
+    {"arenaChange", 1.0f, false, "a new arena: a rising chord swell C4 G4 C5 E5, entering one after another"},
+    {"pause", 0.25f, false, "pause: two soft notes falling a fifth, A5 then D5"},
+    {"music1", kMusicSeconds, true, "the first arena's loop: a bouncy A minor bass and arpeggio"},
+    {"music2", kMusicSeconds, true, "the second arena's loop: a brighter D dorian groove"},
+    {"music3", kMusicSeconds, true, "the third arena's loop: a dark E phrygian pulse"},
 }};
 
 // Deterministic noise per clip: the same name always sounds the same, and the game's own random source
@@ -153,6 +171,165 @@ void upgrade(std::vector<float>& out, float rate) {
     }
 }
 
+void tap(std::vector<float>& out, float rate) {
+    Oscillator body;
+    Noise noise("tap");
+    LowPass tick;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float p = body.step(slide(900.0f, 500.0f, t, 0.05f), rate);
+        float tone = (sine(p) + 0.5f * sine(1.5f * p)) * decay(t, 0.025f);
+        float click = (noise.next() - tick.step(noise.next(), 2000.0f, rate)) * decay(t, 0.006f);
+        out[i] = tone + 0.8f * click;
+    }
+}
+
+void hurt(std::vector<float>& out, float rate) {
+    Oscillator buzz;
+    Noise noise("hurt");
+    LowPass grit;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float tone = softSquare(buzz.step(slide(150.0f, 80.0f, t, 0.2f), rate)) * decay(t, 0.09f);
+        float n = grit.step(noise.next(), 900.0f, rate) * decay(t, 0.05f);
+        out[i] = tone + 1.2f * n;
+    }
+}
+
+// A sequence of plain notes: each starts at its time, rings with its decay and is gone by its end.
+struct Note {
+    float at, hz, tau, until;
+};
+
+void notes(std::vector<float>& out, float rate, std::span<const Note> list, float bright) {
+    for (const Note& n : list) {
+        const size_t first = static_cast<size_t>(n.at * rate);
+        const size_t last = std::min(out.size(), static_cast<size_t>(n.until * rate));
+        for (size_t i = first; i < last; ++i) {
+            float since = static_cast<float>(i - first) / rate;
+            float left = static_cast<float>(last - i) / rate;
+            float env = decay(since, n.tau) * std::min(1.0f, since / 0.004f) * std::min(1.0f, left / 0.02f);
+            float p = n.hz * since;
+            out[i] += (sine(p) + bright * sine(2.0f * p) + 0.5f * bright * sine(3.0f * p)) * env;
+        }
+    }
+}
+
+void gameOver(std::vector<float>& out, float rate) {
+    constexpr Note kNotes[] = {{0.0f, 392.0f, 0.18f, 0.3f}, {0.25f, 329.6f, 0.18f, 0.55f},
+                               {0.5f, 261.6f, 0.45f, 1.2f}, {0.5f, 130.8f, 0.5f, 1.2f}};
+    notes(out, rate, kNotes, 0.35f);
+}
+
+void purchase(std::vector<float>& out, float rate) {
+    constexpr Note kNotes[] = {{0.0f, 1318.5f, 0.05f, 0.1f}, {0.07f, 1760.0f, 0.12f, 0.4f},
+                               {0.07f, 3520.0f, 0.06f, 0.4f}};
+    notes(out, rate, kNotes, 0.15f);
+}
+
+void refuse(std::vector<float>& out, float rate) {
+    Oscillator buzz;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        // Two buzzes of 100 ms with a 50 ms gap, each with soft edges.
+        const float local = t < 0.15f ? t : t - 0.15f;
+        const float gate = std::min({1.0f, local / 0.005f, std::max(0.0f, 0.1f - local) / 0.01f});
+        out[i] = softSquare(buzz.step(180.0f, rate)) * gate * (t < 0.15f ? 1.0f : 0.8f);
+    }
+}
+
+void coinTick(std::vector<float>& out, float rate) {
+    constexpr Note kNotes[] = {{0.0f, 2637.0f, 0.025f, 0.09f}};
+    notes(out, rate, kNotes, 0.1f);
+}
+
+void torusFire(std::vector<float>& out, float rate) {
+    Oscillator osc;
+    Noise noise("torusFire");
+    LowPass air;
+    const float length = static_cast<float>(out.size()) / rate;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float env = std::sin(3.14159265f * std::min(t / length, 1.0f));
+        float hz = slide(300.0f, 1400.0f, t, 0.45f);
+        float n = air.step(noise.next(), hz * 2.0f, rate);
+        out[i] = (sine(osc.step(hz, rate)) * 0.7f + 1.5f * n) * env;
+    }
+}
+
+void torusEnd(std::vector<float>& out, float rate) {
+    Oscillator osc;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float p = osc.step(slide(900.0f, 200.0f, t, 0.45f), rate);
+        out[i] = (sine(p) + 0.3f * sine(2.0f * p)) * decay(t, 0.16f) * std::min(1.0f, t / 0.01f);
+    }
+}
+
+void bomb(std::vector<float>& out, float rate) {
+    Oscillator sub;
+    Noise noise("bomb");
+    LowPass rumble, rumble2;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float cutoff = slide(3000.0f, 80.0f, t, 0.9f);
+        float n = rumble2.step(rumble.step(noise.next(), cutoff, rate), cutoff, rate) * decay(t, 0.4f);
+        float thump = sine(sub.step(slide(70.0f, 45.0f, t, 0.3f), rate)) * decay(t, 0.35f);
+        out[i] = 2.5f * n + thump;
+    }
+}
+
+void arenaChange(std::vector<float>& out, float rate) {
+    constexpr Note kNotes[] = {{0.0f, 261.6f, 0.6f, 1.0f}, {0.12f, 392.0f, 0.6f, 1.0f},
+                               {0.24f, 523.3f, 0.6f, 1.0f}, {0.36f, 659.3f, 0.5f, 1.0f}};
+    notes(out, rate, kNotes, 0.25f);
+}
+
+void pause(std::vector<float>& out, float rate) {
+    constexpr Note kNotes[] = {{0.0f, 880.0f, 0.05f, 0.12f}, {0.1f, 587.3f, 0.07f, 0.25f}};
+    notes(out, rate, kNotes, 0.2f);
+}
+
+// A loop of 16 beats: a bass note on every beat and an arpeggio on every half beat, over a chord
+// progression of four bars. Every note ends before the loop does, so the seam is silent-to-silent.
+void music(std::vector<float>& out, float rate, std::span<const float, 4> roots, std::span<const float, 3> chord,
+           float bassTau, float arpTau) {
+    constexpr float kBeat = kMusicSeconds / 16.0f;
+    std::vector<Note> list;
+    for (int bar = 0; bar < 4; ++bar) {
+        const float root = roots[static_cast<size_t>(bar)];
+        for (int beat = 0; beat < 4; ++beat) {
+            const float at = (static_cast<float>(bar * 4 + beat)) * kBeat;
+            list.push_back({at, root / 2.0f, bassTau, at + kBeat * 0.95f});
+            for (int half = 0; half < 2; ++half) {
+                const int step = beat * 2 + half;
+                const float hz = root * chord[static_cast<size_t>(step % 3)] * (step >= 6 ? 2.0f : 1.0f);
+                const float a = at + static_cast<float>(half) * kBeat * 0.5f;
+                list.push_back({a, hz, arpTau, a + kBeat * 0.48f});
+            }
+        }
+    }
+    notes(out, rate, list, 0.2f);
+}
+
+void music1(std::vector<float>& out, float rate) {
+    constexpr float kRoots[4] = {220.0f, 174.6f, 261.6f, 196.0f};  // Am F C G
+    constexpr float kChord[3] = {1.0f, 1.2f, 1.5f};
+    music(out, rate, kRoots, kChord, 0.18f, 0.08f);
+}
+
+void music2(std::vector<float>& out, float rate) {
+    constexpr float kRoots[4] = {293.7f, 261.6f, 196.0f, 220.0f};  // Dm C G Am
+    constexpr float kChord[3] = {1.0f, 1.26f, 1.5f};
+    music(out, rate, kRoots, kChord, 0.14f, 0.1f);
+}
+
+void music3(std::vector<float>& out, float rate) {
+    constexpr float kRoots[4] = {164.8f, 174.6f, 164.8f, 146.8f};  // Em F Em D
+    constexpr float kChord[3] = {1.0f, 1.19f, 1.41f};
+    music(out, rate, kRoots, kChord, 0.3f, 0.06f);
+}
+
 // Computed from the sample index (not accumulated phases) so the last sample leads exactly into the first.
 void torusHum(std::vector<float>& out, float rate) {
     for (size_t i = 0; i < out.size(); ++i) {
@@ -230,8 +407,23 @@ std::vector<int16_t> render(std::string_view name, int sampleRate) {
     else if (name == "coin") coin(x, rate);
     else if (name == "heal") heal(x, rate);
     else if (name == "upgrade") upgrade(x, rate);
-    // The hum plays under everything for as long as a ring stands, so it sits lower than the one-shots.
-    scaleTo(x, info->loops ? 0.35f : kPeak);
+    else if (name == "tap") tap(x, rate);
+    else if (name == "hurt") hurt(x, rate);
+    else if (name == "gameOver") gameOver(x, rate);
+    else if (name == "purchase") purchase(x, rate);
+    else if (name == "refuse") refuse(x, rate);
+    else if (name == "coinTick") coinTick(x, rate);
+    else if (name == "torusFire") torusFire(x, rate);
+    else if (name == "torusEnd") torusEnd(x, rate);
+    else if (name == "bomb") bomb(x, rate);
+    else if (name == "arenaChange") arenaChange(x, rate);
+    else if (name == "pause") pause(x, rate);
+    else if (name == "music1") music1(x, rate);
+    else if (name == "music2") music2(x, rate);
+    else if (name == "music3") music3(x, rate);
+    // The hum plays under everything for as long as a ring stands, so it sits lower than the one-shots;
+    // the music sits lower still (its sources play it quieter again).
+    scaleTo(x, info->seconds == kMusicSeconds && info->loops ? 0.3f : info->loops ? 0.35f : kPeak);
     if (!info->loops) fadeEnds(x, rate);
 
     std::vector<int16_t> out(x.size());

@@ -423,6 +423,8 @@ struct PhysicsWorld::Impl {
             Body* a = static_cast<Body*>(m->getBody0()->getUserPointer());
             Body* b = static_cast<Body*>(m->getBody1()->getUserPointer());
             if (!a || !b || a->object == b->object) continue;
+            // A shielded ball keeps its physics but is in no reported pair.
+            if ((a->ball && !a->ball->reportsContacts()) || (b->ball && !b->ball->reportsContacts())) continue;
             // Destroyed objects stay in the world until the end of the frame; they touch nothing more.
             if (!a->object->isAlive() || !b->object->isAlive()) continue;
             if (a->serial > b->serial) std::swap(a, b);

@@ -43,12 +43,18 @@ public:
 
     bool inWorld() const { return body_ != nullptr; }
 
+    // While off, the ball still rolls, steers, jumps and stands on the floor, but no contact with it is
+    // reported: pairs it was in end, and new ones are not told (a shield after a fall).
+    void setReportsContacts(bool reports) { reportsContacts_ = reports; }
+    bool reportsContacts() const { return reportsContacts_; }
+
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     physics_detail::Body* body_ = nullptr;
     Vec3 move_{};
     bool jumpRequested_ = false;
+    bool reportsContacts_ = true;
     Vec3 velocity_{};
     Vec3 angularVelocity_{};
 };

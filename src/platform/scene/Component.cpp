@@ -61,6 +61,7 @@ Component::~Component() = default;
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
+    if (!enabled) onSwitchingOff();
     enabled_ = enabled;
     if (!object_ || object_->isDestroyed()) return;
     if (enabled) {

@@ -105,6 +105,9 @@ public:
     virtual void onTapped() {}
     // When the object is removed (at the end of the frame it was destroyed in, or at scene unload).
     virtual void onDestroy() {}
+    // Right before setEnabled(false) takes effect, whatever the object's active state: for engine parts
+    // that hand what they computed over to others (a layout group leaves its children where it put them).
+    virtual void onSwitchingOff() {}
 
     // Starts a timed sequence owned by this component: it runs at once up to its first wait, and is
     // dropped when this component's object is deactivated or destroyed.

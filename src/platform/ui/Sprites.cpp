@@ -156,11 +156,34 @@ const Entry* find(std::string_view name) {
 
 }  // namespace
 
-bool isSprite(std::string_view name) { return name.empty() || find(name) != nullptr; }
+namespace {
+// The screen-edge glow of a hurt ball: bands along all four edges whose opacity falls towards the middle,
+// over the whole box (not an icon square), so it frames any screen shape.
+void vignette(const PixelRect& box, Color tint, ShapeSink& out) {
+    constexpr int kBands = 10;
+    const float depth = std::min(box.width, box.height) * 0.28f;  // [px] how far the glow reaches in
+    const float band = depth / kBands;
+    for (int i = 0; i < kBands; ++i) {
+        const float inset = band * static_cast<float>(i);
+        const float fall = 1.0f - static_cast<float>(i) / kBands;
+        const Color c{tint.r, tint.g, tint.b, tint.a * fall * fall * 0.35f};
+        out.fillRect({box.x + inset, box.y + inset, band, box.height - 2 * inset}, c);
+        out.fillRect({box.x + box.width - inset - band, box.y + inset, band, box.height - 2 * inset}, c);
+        out.fillRect({box.x + inset + band, box.y + inset, box.width - 2 * inset - 2 * band, band}, c);
+        out.fillRect({box.x + inset + band, box.y + box.height - inset - band, box.width - 2 * inset - 2 * band, band}, c);
+    }
+}
+}  // namespace
+
+bool isSprite(std::string_view name) { return name.empty() || name == "vignette" || find(name) != nullptr; }
 
 bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSink& sink) {
     if (name.empty()) {
         sink.fillRect(box, tint);
+        return true;
+    }
+    if (name == "vignette") {
+        vignette(box, tint, sink);
         return true;
     }
     const Entry* e = find(name);

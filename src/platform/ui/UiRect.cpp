@@ -40,6 +40,12 @@ void UiRect::describe(FieldVisitor& v) {
 
 PixelRect UiRect::rect() const { return rectOf(gameObject(), *this); }
 
+PixelRect childAreaOf(const GameObject& object) {
+    if (object.getComponent<Canvas>()) return referenceScreenRect();
+    if (const UiRect* r = object.getComponent<UiRect>()) return rectOf(object, *r);
+    return parentRectOf(object);
+}
+
 PixelRect layoutInParent(const UiRect& r, const PixelRect& parent) {
     const Vec2 lo{parent.x + r.anchorMin.x * parent.width, parent.y + r.anchorMin.y * parent.height};
     const Vec2 hi{parent.x + r.anchorMax.x * parent.width, parent.y + r.anchorMax.y * parent.height};

@@ -55,6 +55,9 @@ public:
     bool containsPoint(Vec2 referencePoint) const { return rect().contains(referencePoint); }
 };
 
+// The rect that the UI children of this object are laid out in: its own rect, the whole reference
+// screen for a canvas, or what the nearest UI parent gives when it has no UiRect.
+PixelRect childAreaOf(const GameObject& object);
 // The rect a UiRect's own values give inside a parent rect, without layout groups.
 PixelRect layoutInParent(const UiRect& r, const PixelRect& parent);
 // The height a UiRect's own values give inside a parent rect of this height.

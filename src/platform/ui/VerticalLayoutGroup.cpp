@@ -17,6 +17,17 @@ PixelRect VerticalLayoutGroup::placeChild(const GameObject& child, const UiRect&
     return out;
 }
 
+void VerticalLayoutGroup::onSwitchingOff() {
+    const PixelRect area = childAreaOf(gameObject());
+    for (GameObject* child : gameObject().children()) {
+        UiRect* r = child->getComponent<UiRect>();
+        if (!r) continue;
+        // Only the vertical place is the group's; the child's own values already give the rest.
+        const float placedY = placeChild(*child, *r, area).y;
+        r->anchoredPosition.y += placedY - layoutInParent(*r, area).y;
+    }
+}
+
 TA_REGISTER_COMPONENT(VerticalLayoutGroup);
 
 }  // namespace engine

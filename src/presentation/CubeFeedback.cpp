@@ -1,0 +1,113 @@
+#include "presentation/CubeFeedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/Gf.h"
+#include "enemies/EnemyController.h"
+#include "flow/DeathController.h"
+#include "platform/Engine.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/WorldLabel.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "presentation/ActionFeedback.h"
+
+namespace game {
+
+TA_REGISTER_COMPONENT(CubeFeedback);
+TA_REGISTER_COMPONENT(FloatingLabel);
+
+void CubeFeedback::describe(engine::FieldVisitor& v) {
+    v.field("enemyController", enemyController);
+    v.field("Body", Body);
+    v.field("Burst", Burst);
+    v.field("FlashMaterial", FlashMaterial);
+    v.field("FlashSeconds", FlashSeconds);
+    v.field("DamageColor", DamageColor);
+    v.field("ScoreColor", ScoreColor);
+}
+
+void CubeFeedback::onFirstFrame() {
+    // The controller takes its type's health on its own first frame, which may come after this one:
+    // the first frame call starts the watch.
+    seen_ = false;
+}
+
+void CubeFeedback::onTapped() { tapped_ = true; }
+
+void CubeFeedback::onFrame() {
+    EnemyController* cube = enemyController.get();
+    if (!cube) return;
+    const double now = engine::clock().gameTime;
+    const float health = cube->Health;
+    if (!seen_) {
+        lastHealth_ = health;
+        dead_ = health <= 0;
+        seen_ = true;
+    }
+    if (health < lastHealth_ && !dead_) {
+        ++hits_;
+        const float lost = lastHealth_ - std::max(health, 0.0f);
+        floatUp("-" + std::to_string(static_cast<int>(std::lround(lost))), DamageColor, 0.55f);
+        if (Body && FlashMaterial) {
+            if (flashUntil_ < now) rest_ = Body->material;
+            Body->material = FlashMaterial;
+            flashUntil_ = now + FlashSeconds;
+        }
+        if (tapped_ && ActionFeedback::current) ActionFeedback::current->cubeTapped();
+        if (health <= 0) {
+            dead_ = true;
+            if (Burst) Burst->play();
+            const int32_t points = cube->DestroyPoint;
+            if (points > 0) floatUp("+" + std::to_string(points), ScoreColor, 0.8f);
+        }
+    }
+    lastHealth_ = health;
+    tapped_ = false;
+    if (flashUntil_ >= 0 && now >= flashUntil_) {
+        if (Body && Body->material == FlashMaterial) Body->material = rest_;
+        flashUntil_ = -1;
+    }
+}
+
+void CubeFeedback::floatUp(const std::string& text, engine::Color color, float size) {
+    engine::Scene& s = scene();
+    engine::GameObject* o = s.createObject("FloatingNumber");
+    // Beside the health number, a little apart per hit so quick taps do not stack on one spot.
+    const float side = static_cast<float>(hits_ % 3) * 0.35f - 0.35f;
+    o->transform().setPosition(transform().position() + engine::Vec3{side, 1.9f, 0});
+    auto* label = o->addComponent<engine::WorldLabel>();
+    label->text = text;
+    label->color = color;
+    label->size = size;
+    o->addComponent<FloatingLabel>();
+    s.activate(*o);
+}
+
+void FloatingLabel::describe(engine::FieldVisitor& v) {
+    v.field("Seconds", Seconds);
+    v.field("Rise", Rise);
+}
+
+void FloatingLabel::onFirstFrame() {
+    bornAt_ = engine::clock().realTime;
+    from_ = transform().position();
+    if (auto* label = gameObject().getComponent<engine::WorldLabel>()) alpha_ = label->color.a;
+}
+
+void FloatingLabel::onFrame() {
+    const float t = static_cast<float>(engine::clock().realTime - bornAt_) / Seconds;
+    if (t >= 1) {
+        engine::destroy(&gameObject());
+        return;
+    }
+    // Quick out, slow settle: the number jumps up and then hangs while it fades.
+    const float ease = 1.0f - (1.0f - t) * (1.0f - t);
+    transform().setPosition(from_ + engine::Vec3{0, Rise * ease, 0});
+    if (auto* label = gameObject().getComponent<engine::WorldLabel>()) label->color.a = alpha_ * (1.0f - t * t);
+}
+
+}  // namespace game

@@ -1,0 +1,65 @@
+// Shows what a hit does to a cube: a white flash of its body, the damage floating up from it, and at the
+// kill the score gained floating up and the cube bursting into pieces; a tap that hurt it sounds through
+// the arena's ActionFeedback. It watches the cube's health and changes nothing of the game.
+// Placed on the cube templates next to their EnemyController; the engine calls it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/scene/Component.h"
+
+namespace engine {
+class ParticleEffect;
+class Renderer;
+}  // namespace engine
+
+namespace game {
+
+class EnemyController;
+
+class CubeFeedback : public engine::Behaviour {
+public:
+    engine::Ref<EnemyController> enemyController;
+    engine::Ref<engine::Renderer> Body;          // flashed on a hit
+    engine::Ref<engine::ParticleEffect> Burst;   // the pieces of a kill
+    engine::MaterialRef FlashMaterial;           // the body's look for the flash
+    float FlashSeconds = 0.09f;                  // [s] of game time, > 0
+    engine::Color DamageColor{1, 0.95f, 0.6f, 1};
+    engine::Color ScoreColor{0.4f, 1, 0.5f, 1};
+
+    void describe(engine::FieldVisitor& v) override;
+    void onFirstFrame() override;
+    void onFrame() override;
+    void onTapped() override;
+
+    int64_t hitsShown() const { return hits_; }
+
+private:
+    void floatUp(const std::string& text, engine::Color color, float size);
+
+    float lastHealth_ = 0;
+    bool tapped_ = false;
+    bool seen_ = false;
+    bool dead_ = false;
+    double flashUntil_ = -1;
+    engine::MaterialRef rest_;
+    int64_t hits_ = 0;
+};
+
+// A number floating up from where it was made and fading out, then gone (damage and score).
+class FloatingLabel : public engine::Behaviour {
+public:
+    float Seconds = 0.9f;  // [s] of real time it lives, > 0
+    float Rise = 1.6f;     // [m] it climbs over that time
+
+    void describe(engine::FieldVisitor& v) override;
+    void onFirstFrame() override;
+    void onFrame() override;
+
+private:
+    double bornAt_ = 0;
+    engine::Vec3 from_{};
+    float alpha_ = 1;
+};
+
+}  // namespace game
