@@ -67,9 +67,13 @@ bool HealthController::bandOf(float health, Band& band) {
     return false;
 }
 
-void HealthController::UpdateHealth() {
+void HealthController::DrawBar() {
     Band band{};
     if (bandOf(Health, band)) paint(band.colourIndex, band.segments);
+}
+
+void HealthController::UpdateHealth() {
+    DrawBar();
     if (Health > 0) return;
 
     DeathController* death = Gf::master ? Gf::master->deathController.get() : nullptr;

@@ -37,6 +37,8 @@ public:
 
     // Redraws the bar from Health and, when health is spent and the run is not over yet, ends the run.
     void UpdateHealth();
+    // Redraws the bar from Health and nothing else: for the start of a run, when Health is set without damage.
+    void DrawBar();
     void SwitchPricesImagesPos_Right();
     void SwitchPricesImagesPos_Left();
     // Applies the layout in SwitchPricesImagesPosNum; a value other than 0 or 1 leaves the scene's layout.

@@ -187,8 +187,11 @@ void PlayerStats::onFirstFrame() {
     if (darkCubesTest() && Gf2::master) Gf2::master->ChangeLevel();
     NextPlayerDamage = PlayerDamage + PlayerDamageIncreseValue;
     HealthController* health = healthController();
-    // The bar is not redrawn here: it catches up at its next update.
-    if (health) health->Health = health->MaxStartHealth;
+    // The bar shows the bought start health from the first frame on, whichever first frame ran before.
+    if (health) {
+        health->Health = health->MaxStartHealth;
+        health->DrawBar();
+    }
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
 
     // Without the second registry nobody knows whether bombs are sold: the buttons stay as the scene has them.

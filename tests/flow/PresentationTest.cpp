@@ -1,10 +1,11 @@
-// The presentation helpers on objects of the running first arena: the start label's pulse, objects that
+// The presentation helpers on objects of the running first arena: the start control's pulse, objects that
 // hide or go away on time, and sound objects that clean up after themselves.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "flow/FlowFixture.h"
+#include "platform/ui/Image.h"
 #include "presentation/AlphaText.h"
 #include "presentation/ObjectAssist.h"
 #include "presentation/SoundAssist.h"
@@ -14,28 +15,28 @@ namespace {
 
 using PresentationTest = FlowFixture;
 
-TEST_F(PresentationTest, TheStartLabelPulsesOncePerTwoSecondsHalfVisibleHalfNot) {
+TEST_F(PresentationTest, TheStartControlsGlowPulsesOncePerTwoSecondsHalfVisibleHalfNot) {
     loadArena();
-    auto* pulse = component<game::AlphaText>("Hud/Start/StartButton/Label");
-    auto* label = component<engine::Text>("Hud/Start/StartButton/Label");
-    ASSERT_TRUE(pulse && label);
+    auto* pulse = component<game::AlphaText>("Hud/Start/StartGlow");
+    auto* glow = component<engine::Image>("Hud/Start/StartGlow");
+    ASSERT_TRUE(pulse && glow);
     ASSERT_NEAR(pulse->speedFade, 3.14159f, 1e-4);
     int visible = 0, frames = 0;
     float peak = 0;
     for (; frames < 240; ++frames) {  // 4 s: two pulses
         runFrames(1);
-        if (label->color.a > 0) ++visible;
-        peak = std::max(peak, label->color.a);
+        if (glow->color.a > 0) ++visible;
+        peak = std::max(peak, glow->color.a);
     }
     EXPECT_NEAR(visible, frames / 2, 3);
     EXPECT_NEAR(peak, 0.9f, 0.01f);
-    EXPECT_EQ(label->color.r, pulse->color.r);
+    EXPECT_EQ(glow->color.r, pulse->color.r);
 
     // Game time: while paused the pulse stands still.
     engine::setTimeScale(0.0f);
-    float held = label->color.a;
+    float held = glow->color.a;
     runFrames(30);
-    EXPECT_EQ(label->color.a, held);
+    EXPECT_EQ(glow->color.a, held);
     engine::setTimeScale(1.0f);
 }
 

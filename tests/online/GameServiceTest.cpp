@@ -5,10 +5,13 @@
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "flow/DeathController.h"
+#include "flow/PauseController.h"
 #include "online/OnlineDoubles.h"
 #include "platform/gameservice/LocalGameService.h"
 #include "platform/log/Log.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
 #include "support/GameFixture.h"
@@ -261,6 +264,56 @@ TEST_F(LocalServiceFixture, ScoresAndAchievementsLastInTheServiceFile) {
     runSeconds(1.5);
     EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
     EXPECT_EQ(service->bestScores("board-1").front(), 340);
+}
+
+// The back key goes to the service's screen on top before the game: it cancels the sign-in prompt and
+// closes the leaderboard, and only the next press reaches the game's own back-key rules.
+TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
+    auto tap = [&](std::string_view path) {
+        auto* rect = component<engine::UiRect>(path);
+        ASSERT_NE(rect, nullptr);
+        const engine::Vec2 at = engine::referenceToWindow(rect->rect().center(), input().screenSize());
+        // Nothing else lies over the control.
+        engine::GameObject* under = input().uiElementAt(scene(), {at.x, input().screenSize().y - at.y});
+        bool onIt = false;
+        for (engine::GameObject* o = under; o; o = o->parent()) onIt = onIt || o == &rect->gameObject();
+        ASSERT_TRUE(onIt) << path << " is covered";
+        input().fingerDown(5, at);
+        runFrames(1);
+        input().fingerUp(5, at);
+        runFrames(2);
+    };
+    auto back = [&] {
+        input().keyDown(engine::Key::Escape);
+        runFrames(1);
+        input().keyUp(engine::Key::Escape);
+        runFrames(1);
+    };
+    startArena();
+    game::PauseController* pause = Gf::master ? Gf::master->pauseController.get() : nullptr;
+    ASSERT_TRUE(pause && pause->Canvas);
+    ASSERT_NE(service->prompt(), nullptr);
+
+    back();
+    EXPECT_EQ(service->prompt(), nullptr) << "back cancels the prompt";
+    EXPECT_FALSE(flag());
+    EXPECT_FALSE(pause->Canvas->activeSelf()) << "and does not reach the game";
+
+    tap("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->prompt(), nullptr);
+    tap("GameServicePrompt/Panel/SignIn");
+    ASSERT_TRUE(flag());
+    tap("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->leaderboardScreen(), nullptr);
+
+    back();
+    EXPECT_EQ(service->leaderboardScreen(), nullptr) << "back closes the leaderboard";
+    EXPECT_FALSE(pause->Canvas->activeSelf()) << "\"Leave the game?\" stays closed";
+    EXPECT_EQ(engine::timeScale(), 1.0f);
+
+    back();
+    EXPECT_TRUE(pause->Canvas->activeSelf()) << "with nothing on top, back reaches the game again";
+    EXPECT_TRUE(pause->Panel2->activeSelf());
 }
 
 }  // namespace

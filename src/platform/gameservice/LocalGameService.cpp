@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/ui/BackKeyButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -186,7 +187,9 @@ void LocalGameService::ask(std::function<void(bool)> answered) {
     addRect(*title, {0, 110}, {860, 120});
     addLabel(*scene, *title, "Sign in to the game service?", 48);
     addButton(*scene, *panel, "SignIn", "Sign in", {-200, -100})->addListener([this] { answer(true); });
-    addButton(*scene, *panel, "Cancel", "Cancel", {200, -100})->addListener([this] { answer(false); });
+    Button* cancel = addButton(*scene, *panel, "Cancel", "Cancel", {200, -100});
+    cancel->addListener([this] { answer(false); });
+    root->addComponent<BackKeyButton>()->button = cancel;  // back cancels, as on the phone
     scene->activate(*root);
     prompt_ = root;
 }
@@ -247,7 +250,9 @@ void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
     GameObject* list = scene->createObject("Scores", panel);
     addRect(*list, {0, 20}, {860, 620});
     addLabel(*scene, *list, lines, 44);
-    addButton(*scene, *panel, "Close", "Close", {0, -380})->addListener([this] { closeLeaderboard(); });
+    Button* close = addButton(*scene, *panel, "Close", "Close", {0, -380});
+    close->addListener([this] { closeLeaderboard(); });
+    root->addComponent<BackKeyButton>()->button = close;
     scene->activate(*root);
     leaderboard_ = root;
     debug("leaderboard " + leaderboardId + " shown");

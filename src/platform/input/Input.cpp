@@ -8,6 +8,7 @@
 #include "platform/render/Projection.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/BackKeyButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -211,6 +212,7 @@ void InputSystem::input(Scene& scene) {
         pendingPress_[i] = false;
     }
     backPressed_ = pressedThisFrame_[static_cast<size_t>(Key::Escape)] || pressedThisFrame_[static_cast<size_t>(Key::Back)];
+    if (backPressed_ && backToScreen(scene)) backPressed_ = false;
 
     std::erase_if(fingers_, [](const Finger& f) { return f.ended; });
     for (Finger& f : fingers_) {
@@ -263,6 +265,30 @@ void InputSystem::input(Scene& scene) {
                                                             : TouchPhase::Stationary;
         touches_.push_back({f.id, f.position, f.moved, phase});
     }
+}
+
+bool InputSystem::backToScreen(Scene& scene) {
+    BackKeyButton* top = nullptr;
+    int32_t topOrder = INT32_MIN;
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        auto* taker = o->getComponent<BackKeyButton>();
+        if (!taker || !taker->enabled()) continue;
+        int32_t order = INT32_MIN;
+        for (const GameObject* p = o.get(); p; p = p->parent())
+            if (const auto* canvas = p->getComponent<Canvas>()) {
+                order = canvas->sortOrder;
+                break;
+            }
+        // Equal orders: the screen made later is drawn later, on top.
+        if (order >= topOrder) {
+            top = taker;
+            topOrder = order;
+        }
+    }
+    if (!top) return false;
+    if (Button* b = top->button.get()) b->click();
+    return true;
 }
 
 void InputSystem::sceneUnloading(Scene&) {

@@ -80,7 +80,8 @@ public:
     float axis(std::string_view name) const;
     // "Jump": Space or the game-pad's south button, held.
     bool button(std::string_view name) const;
-    // The back key (Escape, the phone's back button) went down this frame.
+    // The back key (Escape, the phone's back button) went down this frame and no screen on top of the
+    // game (a BackKeyButton's) took it.
     bool backPressed() const { return backPressed_; }
     bool keyPressedThisFrame(Key key) const { return pressedThisFrame_[static_cast<size_t>(key)]; }
     bool keyHeld(Key key) const { return held_[static_cast<size_t>(key)]; }
@@ -119,6 +120,8 @@ private:
     void press(Scene& scene, Finger& f);
     void release(Scene& scene, Finger& f);
     void pick(Scene& scene, Vec2 screenPoint);
+    // A screen on top (BackKeyButton) takes the back key before the game: true when one did.
+    bool backToScreen(Scene& scene);
     Finger* finger(int32_t id);
 
     Vec2 screen_{1280, 720};
