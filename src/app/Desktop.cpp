@@ -8,6 +8,7 @@
 #include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/Script.h"
+#include "app/Termination.h"
 #include "core/Gf.h"
 #include "flow/DeathController.h"
 #include "platform/Engine.h"
@@ -191,14 +192,17 @@ bool DesktopRunner::run() {
         bool mouseDown = false;
         engine::Vec2 mouse = m.window.mouse(mouseDown);
         m.overlay.setMouse(mouse, mouseDown);
-        if (events.quit) {
+        if (events.quit || terminationRequested()) {
+            // Closed or told to end: the progress is saved before anything else happens.
+            m.engine.saveProgressNow();
             quitByWindow = true;
             break;
         }
         if (events.hidden) {
-            // Nothing runs in the background: the store is made durable, the loop sleeps in the event
-            // queue, and the clock restarts on return so no time has passed for the game.
-            m.engine.prefs().drain();
+            // Nothing runs in the background, and a phone may end a game there without a word: all
+            // progress is saved first, the loop sleeps in the event queue, and the clock restarts on
+            // return so no time has passed for the game.
+            m.engine.saveProgressNow();
             m.audio.setPaused(true);
             bool visible = m.window.waitUntilVisible(&m.input);
             m.delivered();
@@ -257,7 +261,7 @@ bool DesktopRunner::run() {
         m.renderer.render(*m.engine.scene());
         if (!m.writeScreenshot()) return false;
     }
-    m.engine.prefs().drain();
+    m.engine.saveProgressNow();
     if (m.recorder) {
         m.tap.reset();
         m.recorder->finish(m.engine.clock().frame);

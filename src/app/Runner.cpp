@@ -7,6 +7,7 @@
 #include "app/Autoplay.h"
 #include "app/Invariants.h"
 #include "app/JsonLine.h"
+#include "app/Termination.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
@@ -77,11 +78,13 @@ bool HeadlessRunner::run() {
             engine_.addSystem(autoplay_.get());
         }
     }
-    for (; framesRun_ < frameBudget_ && !engine_.quitRequested(); ++framesRun_) {
+    for (; framesRun_ < frameBudget_ && !engine_.quitRequested() && !terminationRequested(); ++framesRun_) {
         engine_.frame(kFixedFrameSeconds);
         if (!engine_.scene()) break;  // a requested scene failed to load
         watchFrame();
     }
+    // Quitting saves first, before anything else runs (main drains once more at the very end).
+    engine_.saveProgressNow();
     if (autoplay_) engine_.removeSystem(autoplay_.get());
     if (invariants_) invariants_->checkStoreFile(framesRun_);
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

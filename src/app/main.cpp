@@ -16,10 +16,12 @@
 #include "app/Runner.h"
 #include "app/Script.h"
 #include "app/Settings.h"
+#include "app/Termination.h"
 #include "app/Watch.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/store/DataDirLock.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -95,6 +97,15 @@ int main(int argc, char** argv) {
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
     config.seed = options.seed;
+    // Before anything opens a file in the folder: a second copy must not touch the first one's progress.
+    engine::DataDirLock dataLock;
+    std::string lockError;
+    if (dataLock.acquire(config.dataDir, lockError) == engine::DataDirLock::Result::HeldElsewhere) {
+        std::cerr << "torus-arena: the data folder " << config.dataDir
+                  << " is in use by another running copy of the game\n";
+        return 2;
+    }
+    app::installTerminationHandler();
     app::GameSystems systems;  // declared first: it outlives the engine
     app::OnlineServices online(settings, config.dataDir, !options.headless);
     app::AdServices ads(settings, options.seed);
@@ -155,7 +166,7 @@ int main(int argc, char** argv) {
             engine.addSystem(autoplay.get());
         }
         ok = desktop->run();
-        engine.prefs().drain();
+        engine.saveProgressNow();
         // The line a headless replay of the recording prints, for the bug report.
         if (!options.record.empty()) std::cout << desktop->summary() << std::endl;
         if (autoplay) engine.removeSystem(autoplay.get());
@@ -163,7 +174,7 @@ int main(int argc, char** argv) {
     } else {
         app::HeadlessRunner runner(options, engine);
         ok = runner.run();
-        engine.prefs().drain();
+        engine.saveProgressNow();
         std::cout << runner.summary() << std::endl;
     }
     if (watch) engine.removeSystem(watch.get());

@@ -171,7 +171,9 @@ void DeathController::Pause() {
     }
 
     engine::PrefStore& store = engine::prefs();
-    store.setInt(prefkeys::kCoins, coins());
+    engine::PrefStore::Group group(store);
+    // Without the stats there is no balance to write, and a 0 would replace the saved coins.
+    if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
     store.setInt(prefkeys::kHighScore, HighScore);
     startSequence(Pause2());
 }

@@ -78,6 +78,7 @@ void StatisticsCounter::Save() {
     // A save before the load would write the scene's values over the stored totals.
     ensureLoaded();
     engine::PrefStore& store = engine::prefs();
+    engine::PrefStore::Group group(store);
     for (const ScalarCounter& c : kScalars) store.setInt(c.key, this->*c.field);
     size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
     for (size_t i = 0; i < n; ++i) store.setInt(EnemiesDestroyTimesData[i], EnemiesDestroyTimes[i]);

@@ -26,6 +26,7 @@ public:
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
+    void onSaveProgress() override { Save(); }
 
     // Writes every counter to the store.
     void Save();

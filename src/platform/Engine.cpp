@@ -100,6 +100,14 @@ void Engine::performSceneLoad() {
     }
 }
 
+void Engine::saveProgressNow() {
+    {
+        PrefStore::Group group(*prefs_);
+        if (scene_) scene_->saveProgress();
+    }
+    prefs_->drain();
+}
+
 void Engine::post(std::function<void()> report) {
     std::lock_guard lock(reportsMutex_);
     reports_.push_back(std::move(report));

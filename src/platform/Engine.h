@@ -89,6 +89,12 @@ public:
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
     bool renderEnabled() const { return renderEnabled_; }
 
+    // Saves all progress now and waits until it is on disk: every component's onSaveProgress, in one
+    // store group, then the drain. The program calls it first thing when it quits, when its window is
+    // minimised or closed, when it goes to the background and on SIGTERM; it can run between frames
+    // only, never from inside one.
+    void saveProgressNow();
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 

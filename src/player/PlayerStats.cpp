@@ -223,6 +223,8 @@ void PlayerStats::Load() {
 
 void PlayerStats::Save() {
     engine::PrefStore& store = engine::prefs();
+    // A purchase is the coins and what they bought: on disk both or neither.
+    engine::PrefStore::Group group(store);
     store.setInt(prefkeys::kCoins, Coins);
     store.setInt(prefkeys::kPlayerDamage, PlayerDamage);
     store.setInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);

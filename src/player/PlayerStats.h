@@ -69,6 +69,8 @@ public:
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
+    // The balance from pickups is only in memory until the next save: kept when the program stops.
+    void onSaveProgress() override { Save(); }
 
     void Load();
     void Save();

@@ -94,9 +94,14 @@ engine::Sequence RemoveAdsController::OnClosePanel() {
 void RemoveAdsController::BuyWithCoins() {
     PlayerStats* s = stats();
     if (!s || s->Coins <= kPrice - 1) return;
-    s->Coins -= kPrice;
+    {
+        // The payment and the removal are one purchase: on disk both or neither.
+        engine::PrefStore::Group group(engine::prefs());
+        s->Coins -= kPrice;
+        s->Save();
+        if (Gf::master && Gf::master->zuboAdsManager) Gf::master->zuboAdsManager->RemoveAds();
+    }
     if (CoinsText) CoinsText->text = std::to_string(s->Coins);
-    if (Gf::master && Gf::master->zuboAdsManager) Gf::master->zuboAdsManager->RemoveAds();
     startDoneState();
     doneMarks();
     s->UpdateTexts();

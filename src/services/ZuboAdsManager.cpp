@@ -185,12 +185,16 @@ void ZuboAdsManager::freeCoinGrant() {
     setActive(FreeCoinLoadingAd, false);
     if (FreeCoinButtonAnimator) FreeCoinButtonAnimator->play(kGetCoinState);
     Gf* g = registry();
+    // Paid is saved: the reward and its statistic reach the store together, now, and not with the
+    // button's reset seconds later, which a restart or a kill can cut short.
+    engine::PrefStore::Group group(engine::prefs());
     if (g && g->playerStats) g->playerStats->Coins += FreeCoinValue;
     if (g && g->statisticsCounter) {
         g->statisticsCounter->ensureLoaded();
         g->statisticsCounter->TotalEarnedCoins += FreeCoinValue;
         g->statisticsCounter->Save();
     }
+    if (g && g->playerStats) g->playerStats->Save();
     grantedTotal += FreeCoinValue;
     startSequence(FreeCoinButtonFalse());
     isFreeCoin = false;
@@ -270,12 +274,14 @@ void ZuboAdsManager::ChangeTestBool() {
     Gf* g = registry();
     if (isTestAdChanged) {
         if (n >= kTestCoinsFrom) {
+            engine::PrefStore::Group group(engine::prefs());
             if (g && g->playerStats) g->playerStats->Coins += kTestCoins;
             if (g && g->statisticsCounter) {
                 g->statisticsCounter->ensureLoaded();
                 g->statisticsCounter->TotalEarnedCoins += kTestCoins;
                 g->statisticsCounter->Save();
             }
+            if (g && g->playerStats) g->playerStats->Save();
             if (g && g->deathController && g->deathController->CoinsText && g->playerStats)
                 g->deathController->CoinsText->text = std::to_string(g->playerStats->Coins);
             return;

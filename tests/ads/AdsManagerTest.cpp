@@ -109,11 +109,11 @@ TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextErr
     EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
     EXPECT_EQ(ads().FreeCoinButtonAnimator->currentState(), "GetFreeCoin 2_GetCoin");
 
-    // The balance reaches the store only when the button goes, FreeCoinButtonFalseTime later in real time.
+    // The balance is in the store as soon as it is paid; the button goes FreeCoinButtonFalseTime later.
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
     engine::setTimeScale(0.0f);
     runSeconds(ads().FreeCoinButtonFalseTime - 0.2);
     EXPECT_TRUE(ads().FreeCoinButton->activeSelf());
-    EXPECT_NE(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);
     runSeconds(0.3);
     EXPECT_FALSE(ads().FreeCoinButton->activeSelf());
     EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kCoins, -1), stats().Coins);

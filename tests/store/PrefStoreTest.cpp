@@ -11,11 +11,13 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -593,6 +595,43 @@ TEST_F(StoreTest, FullDiskKeepsValuesInMemoryThenSavesThemWhenSpaceReturns) {
             for (int i = 0; i < 100; ++i) missing += reopened.getString("Big " + std::to_string(i)) != big;
             checks.expect(missing == 0, std::to_string(missing) + " values written on the full disk were lost");
             checks.expect(reopened.getInt("Before") == 1 && reopened.getInt("After") == 2, "values lost");
+            checks.finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A game writes its statistics at every kill and never pauses for long. Each drain below is a commit
+// of its own, as a busy session makes them: the write-ahead log must stay small all along, not only
+// once writing stops, and a cap on file sizes below the log's old growth must cost no save at all.
+TEST_F(StoreTest, TheLogStaysSmallWhileWritesGoOnAndFitsANearlyFullDisk) {
+    const std::string dataDir = dir_.path();
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            engine::log::clearHistory();
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 512 * 1024;  // the log alone used to pass this within 150 commits
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string wal = dataDir + "/prefs.db-wal";
+            uintmax_t largest = 0;
+            int lost = 0;
+            {
+                PrefStore store(dataDir);
+                for (int commit = 1; commit <= 1500; ++commit) {
+                    for (int k = 0; k < 30; ++k) store.setInt("Statistics " + std::to_string(k), commit * 30 + k);
+                    store.drain();
+                    lost += !store.isPersistent();
+                    std::error_code ec;
+                    largest = std::max<uintmax_t>(largest, std::filesystem::file_size(wal, ec));
+                }
+            }
+            checks.expect(lost == 0, std::to_string(lost) + " commits failed");
+            checks.expect(engine::log::count(Level::Error, "prefs") == 0, "a save failed");
+            checks.expect(largest <= 512 * 1024, "the log reached " + std::to_string(largest) + " bytes");
+            PrefStore reopened(dataDir);
+            checks.expect(reopened.getInt("Statistics 29") == 1500 * 30 + 29, "the last commit is not in the file");
             checks.finish();
         },
         ::testing::ExitedWithCode(0), "");

@@ -205,4 +205,46 @@ TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknow
 
 INSTANTIATE_TEST_SUITE_P(Shards, KillStormTest, ::testing::Range(0, kShards));
 
+// Groups under the kill: the child writes rounds of kGroupKeys keys as one group each, and pauses in
+// the middle of every round long enough for the writer to poll and commit what is queued. Whatever
+// moment the kill finds, the file holds one whole round: every key the same value.
+constexpr int kGroupKeys = 13;
+constexpr int kGroupKills = 40;
+
+void writeGroups(PrefStore& s, int ackFd) {
+    for (int32_t round = 1;; ++round) {
+        {
+            PrefStore::Group group(s);
+            for (int k = 0; k < kGroupKeys; ++k) {
+                s.setInt("Purchase " + std::to_string(k), round);
+                if (k == kGroupKeys / 2) std::this_thread::sleep_for(round % 5 == 0 ? 25ms : 200us);
+            }
+        }
+        if (!store_test::writeAll(ackFd, &round, sizeof round)) return;
+    }
+}
+
+TEST(GroupKillStormTest, EveryKillLeavesWholeGroupsOnly) {
+    engine::log::setConsoleEnabled(false);
+    store_test::TempDir dir;
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> delay(5, 250);
+    int roundsSeen = 0;
+    for (int kill = 0; kill < kGroupKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        store_test::Child child = store_test::spawn(dir.path(), writeGroups);
+        ASSERT_GT(child.pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(rng)));
+        ASSERT_TRUE(store_test::killAndReap(child));
+        close(child.ackFd);
+        PrefStore s(dir.path());
+        const int32_t first = s.getInt("Purchase 0", 0);
+        for (int k = 1; k < kGroupKeys; ++k)
+            ASSERT_EQ(s.getInt("Purchase " + std::to_string(k), 0), first) << "key " << k << " of round " << first;
+        roundsSeen += first > 0;
+    }
+    EXPECT_GE(roundsSeen, kGroupKills / 2) << "the kills came before anything was written";
+    engine::log::setConsoleEnabled(true);
+}
+
 }  // namespace

@@ -32,6 +32,7 @@ enum CallbackBits : uint32_t {
     kCallContact = 1u << 6,
     kCallTapped = 1u << 7,
     kCallDestroy = 1u << 8,
+    kCallSaveProgress = 1u << 9,
 };
 
 struct ComponentType {
@@ -105,6 +106,11 @@ public:
     virtual void onTapped() {}
     // When the object is removed (at the end of the frame it was destroyed in, or at scene unload).
     virtual void onDestroy() {}
+    // The program is about to quit or go to the background, where the system may end it without a
+    // word: write to the store whatever progress is still only in memory. Called on every component
+    // that has had its first frame call and is not destroyed, active or not (an inactive object's
+    // values are progress too), before the store is drained.
+    virtual void onSaveProgress() {}
     // Right before setEnabled(false) takes effect, whatever the object's active state: for engine parts
     // that hand what they computed over to others (a layout group leaves its children where it put them).
     virtual void onSwitchingOff() {}
@@ -171,6 +177,7 @@ ComponentType makeComponentType(std::string_view name) {
         bits |= kCallContact;
     if (overrides(&T::onTapped)) bits |= kCallTapped;
     if (overrides(&T::onDestroy)) bits |= kCallDestroy;
+    if (overrides(&T::onSaveProgress)) bits |= kCallSaveProgress;
     t.callbacks = bits;
     return t;
 }

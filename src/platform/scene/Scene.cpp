@@ -221,6 +221,16 @@ void Scene::compact(FrameList& list, bool after) {
 
 // --- the frame ---
 
+void Scene::saveProgress() {
+    // By index: a save may not add objects, but it must not trip over one that does.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& object = *objects_[i];
+        if (object.isDestroyed()) continue;
+        for (Component* c : object.components())
+            if ((c->type_->callbacks & kCallSaveProgress) && c->started_) c->onSaveProgress();
+    }
+}
+
 void Scene::runFirstFrames() {
     // A first-frame call may bring new objects to life; they get theirs in this same pass.
     for (size_t i = 0; i < pendingFirstFrame_.size(); ++i) {

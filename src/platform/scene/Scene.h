@@ -59,6 +59,8 @@ public:
     void runSequences();
     void runAfterUpdate();
     void runDestruction();
+    // onSaveProgress for every component that takes it (see Component::onSaveProgress).
+    void saveProgress();
 
     // --- dispatch from physics and input ---
     void contactBegin(GameObject& a, GameObject& b);

@@ -44,16 +44,12 @@ constexpr auto kLinger = std::chrono::seconds(30);
 constexpr auto kIdlePollInterval = std::chrono::milliseconds(40);
 // [writes] queue capacity reserved up front, so a statistics save never reallocates under the lock.
 constexpr size_t kQueueReserve = 256;
-// [pages of 4 KiB] write-ahead log size at which the writer folds the log back into the main file
-// during a pause in writing; > 0. Smaller checkpoints more often (each costs fsyncs).
-constexpr int kCheckpointPages = 1000;
-// [ms] how long no write must arrive before the writer checkpoints. Writes that arrive during a
-// checkpoint wait for its fsyncs, so it waits for a pause; must be < kLinger, or it never runs.
-constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(500);
-// [pages of 4 KiB] log size at which the writer checkpoints even with writes queued, bounding the log
-// (~64 MB) for a game that never pauses writing; > kCheckpointPages.
-constexpr int kForceCheckpointPages = 16000;
-
+// [pages of 4 KiB] write-ahead log size at which the writer folds the log back into the main file and
+// empties it, right after the commit that reached it, whether or not more writes wait: the game never
+// pauses writing for long, so waiting for quiet would let the log grow for a whole session. Bounds
+// the log at this plus one commit (a statistics save is a few pages); > 0. Smaller checkpoints more
+// often (each costs two fsyncs, a few ms, on the writer thread only).
+constexpr int kCheckpointPages = 256;
 // The "type" column. Stored on disk: never renumber. Matches the index of Value's alternatives.
 enum class ValueType : int { Int = 0, Float = 1, Text = 2 };
 
@@ -315,6 +311,10 @@ struct PrefStore::Impl {
     bool failing = false;
     int walPages = 0;  // size of the write-ahead log after the last commit
 
+    // Game-thread state: the writes of the open groups, handed to the queue when the outermost ends.
+    int groupDepth = 0;
+    std::vector<Write> grouped;
+
     // Shared, under the mutex: the queue and the sequence numbers drain() waits on.
     std::mutex mutex;
     std::condition_variable workReady;  // drain() and closing wake the writer early through it
@@ -332,7 +332,9 @@ struct PrefStore::Impl {
     void waitForWork(std::unique_lock<std::mutex>& lock, Clock::time_point lastWrite);
     void saveBatch(std::vector<Write>& batch);
     bool commit();
-    void checkpoint();
+    bool tryCommit(std::string& why);
+    bool checkpoint();
+    void endGroup();
     bool bindAndStep(const std::string& key, const Value& value);
 
     template <typename T, typename V>
@@ -404,8 +406,9 @@ void PrefStore::Impl::open(const std::string& dataDir) {
 
 void PrefStore::Impl::startWriter() {
     queue.reserve(kQueueReserve);
-    // Our own log hook replaces SQLite's automatic checkpoints, which would run inside a commit and
-    // make the writes queued behind it wait for fsyncs; the writer checkpoints when it is idle.
+    grouped.reserve(kQueueReserve);
+    // Our own log hook replaces SQLite's automatic checkpoints (which keep the log file at its largest
+    // size): the writer checkpoints and truncates the log itself, between commits.
     sqlite3_wal_hook(
         db.get(),
         [](void* self, sqlite3*, const char*, int pages) {
@@ -470,9 +473,7 @@ void PrefStore::Impl::writerLoop() {
             settled.notify_all();
         }
         if (last && queue.empty()) return;  // closing the connection checkpoints
-        // Runs on a poll with nothing queued, so a pause in writing is noticed within kPollInterval.
-        const bool quiet = queue.empty() && Clock::now() - lastWrite >= kQuietBeforeCheckpoint;
-        if (walPages >= kForceCheckpointPages || (quiet && walPages >= kCheckpointPages)) {
+        if (walPages >= kCheckpointPages) {
             lock.unlock();
             checkpoint();
             lock.lock();
@@ -480,15 +481,18 @@ void PrefStore::Impl::writerLoop() {
     }
 }
 
-void PrefStore::Impl::checkpoint() {
+// Copies the log into the main file and truncates the log to nothing, so the space it held goes back
+// to the disk. True when the log is empty now.
+bool PrefStore::Impl::checkpoint() {
     int logPages = 0;
     int copiedPages = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
-    walPages = 0;  // a failed or partial checkpoint is retried after the next commit reports the size
-    if (rc != SQLITE_OK || logPages != copiedPages) return;
-    // The whole log is in the main file, so the next commit starts the log over and syncs its header.
-    // Doing that now keeps the sync off the path of the next real write.
+    const int rc = sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, &logPages, &copiedPages);
+    walPages = 0;  // a failed checkpoint is tried again once the next commit reports the size
+    if (rc != SQLITE_OK) return false;
+    // The next commit starts the log over and syncs its header. Doing that now keeps the sync off the
+    // path of the next real write; on a full disk it may fail, and the next commit pays for it.
     sqlite3_exec(db.get(), "PRAGMA user_version=1", nullptr, nullptr, nullptr);
+    return true;
 }
 
 void PrefStore::Impl::saveBatch(std::vector<Write>& batch) {
@@ -521,7 +525,7 @@ bool PrefStore::Impl::bindAndStep(const std::string& key, const Value& value) {
     return rc == SQLITE_DONE;
 }
 
-bool PrefStore::Impl::commit() {
+bool PrefStore::Impl::tryCommit(std::string& why) {
     sqlite3* raw = db.get();
     int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     bool ok = rc == SQLITE_OK;
@@ -531,8 +535,17 @@ bool PrefStore::Impl::commit() {
         ok = rc == SQLITE_OK;
     }
     if (ok) return true;
-    const std::string why = describe(raw, sqlite3_extended_errcode(raw));
+    why = describe(raw, sqlite3_extended_errcode(raw));
     if (!sqlite3_get_autocommit(raw)) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool PrefStore::Impl::commit() {
+    std::string why;
+    if (tryCommit(why)) return true;
+    // On a nearly full disk it is mostly the log that holds the space: folded back and truncated, it
+    // gives the space back, and the same commit fits at once.
+    if (checkpoint() && tryCommit(why)) return true;
     // One line per failing stretch: a full disk must not flood the log every second.
     if (!failing)
         log::error("prefs: cannot save to " + path + " (" + why + "); keeping changes in memory and retrying");
@@ -554,11 +567,30 @@ void PrefStore::Impl::set(std::string_view key, V&& value) {
 
     // Built outside the lock (a text value allocates); inside, a move into a vector that has room.
     Write entry{&it->first, Value(std::in_place_type<T>, std::forward<V>(value))};
+    if (groupDepth > 0) {
+        grouped.push_back(std::move(entry));
+        return;
+    }
     // No wake-up: the writer finds the write on its next poll, so the game thread makes no system call.
     std::lock_guard lock(mutex);
     queue.push_back(std::move(entry));
     ++queued;
 }
+
+// The writer takes the whole queue at once and commits it as one transaction (a failed one is retried
+// whole), so writes that enter the queue under one lock always land together.
+void PrefStore::Impl::endGroup() {
+    if (--groupDepth > 0 || grouped.empty()) return;
+    {
+        std::lock_guard lock(mutex);
+        for (Write& w : grouped) queue.push_back(std::move(w));
+        queued += grouped.size();
+    }
+    grouped.clear();
+}
+
+PrefStore::Group::Group(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }
+PrefStore::Group::~Group() { store_.impl_->endGroup(); }
 
 PrefStore::PrefStore(const std::string& dataDir) : impl_(std::make_unique<Impl>()) { impl_->open(dataDir); }
 

@@ -35,6 +35,21 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
+    // Writes that belong together (a purchase: the coins paid and what they bought) reach the file in
+    // one transaction, all of them or none, however a kill or a full disk falls. Every write made while
+    // a Group lives joins it; groups nest, and the outermost one hands the writes on when it ends.
+    // Reads see each write at once, as always.
+    class Group {
+    public:
+        explicit Group(PrefStore& store);
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+    private:
+        PrefStore& store_;
+    };
+
     // Blocks until every write made so far is committed (or has failed). Called on exit and when the
     // app goes to the background; the game never calls it mid-run.
     void drain();

@@ -1,0 +1,26 @@
+#include "app/Termination.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace app {
+namespace {
+
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+
+extern "C" void onTerminationSignal(int) { requested.store(true, std::memory_order_relaxed); }
+
+}  // namespace
+
+void installTerminationHandler() {
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool terminationRequested() { return requested.load(std::memory_order_relaxed); }
+
+}  // namespace app
