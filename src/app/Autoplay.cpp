@@ -8,6 +8,7 @@
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
+#include "flow/LevelChanger.h"
 #include "player/HealthController.h"
 #include "services/ZuboAdsManager.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -107,6 +108,12 @@ void Autoplay::lateFrame(engine::Scene& scene) {
 
     // After a death: the restart control, once it shows. Before a run: the start control.
     engine::Button* restart = control<game::DeathController>(scene, "Restart");
+    // A run that ended with the arena cleared for a change waits for the fade and the next arena: a
+    // restart now would only begin this arena again.
+    if (restart && changeUnderWay(scene)) {
+        setStick({});
+        return;
+    }
     if (ready(restart, restartSeen_, restartSeenAt_, now)) {
         setStick({});
         if (press(scene, *restart)) {
@@ -274,6 +281,17 @@ bool Autoplay::watchAds(engine::Scene& scene, double now) {
     ++freeCoinsTries_;
     nextFreeCoinsPressAt_ = now + kFreeCoinsRetrySeconds;
     return true;
+}
+
+bool Autoplay::changeUnderWay(engine::Scene& scene) {
+    // Only a change whose cubes are gone gets to its load; one that still waits for them after the
+    // ball's death waits for ever, and the restart is the way on.
+    if (!game::Gf::master || !game::Gf::master->Enemies.empty()) return false;
+    for (const auto& o : scene.objects()) {
+        if (o->isDestroyed()) continue;
+        if (const auto* changer = o->getComponent<game::LevelChanger>(); changer && changer->isChanging()) return true;
+    }
+    return false;
 }
 
 void Autoplay::sceneUnloading(engine::Scene&) {

@@ -62,6 +62,8 @@ private:
     bool press(engine::Scene& scene, engine::Button& button);
     // Whether the control is up for a press now, waiting the reaction time after it first shows.
     bool ready(engine::Button* button, engine::Ref<engine::Button>& seen, double& seenAt, double now);
+    // A scene change is under way that will load the next arena without a restart.
+    bool changeUnderWay(engine::Scene& scene);
     void tapCubes(engine::Scene& scene, engine::GameObject& player, double now);
     void steer(engine::Scene& scene, engine::GameObject& player);
     void setStick(engine::Vec2 stick);

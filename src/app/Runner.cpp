@@ -59,7 +59,10 @@ void HeadlessRunner::watchFrame() {
     if (invariants_) invariants_->checkFrame(framesRun_);
     if (game::Gf::master) attackersMax_ = std::max(attackersMax_, game::Gf::master->AttackersNumber);
     if (const engine::Scene* scene = engine_.scene()) {
-        if (lastScene_ >= 0 && scene->buildIndex() != lastScene_) ++sceneChanges_;
+        if (scene->buildIndex() != lastScene_) {
+            if (lastScene_ >= 0) ++sceneChanges_;
+            scenesVisited_.push_back(scene->buildIndex());
+        }
         lastScene_ = scene->buildIndex();
     }
     if (const game::Gf2* g2 = game::Gf2::master.get())
@@ -152,6 +155,10 @@ std::string HeadlessRunner::summary() const {
         .add("tutorial_done", engine_.prefs().getInt(game::prefkeys::kTutorialIsEnabled, 1) == 0)
         .add("language", engine_.prefs().getString(game::prefkeys::kSelectedLanguageType))
         .add("scene_changes", sceneChanges_);
+    std::string visited = "[";
+    for (size_t i = 0; i < scenesVisited_.size(); ++i)
+        visited += (i ? "," : "") + std::to_string(scenesVisited_[i]);
+    line.raw("scenes_visited", visited + "]");
     if (invariants_)
         line.add("invariant_breaks", invariants_->breaks()).add("peak_memory_kb", InvariantChecker::peakMemoryKb());
     return line.str();

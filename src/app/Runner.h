@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 
@@ -66,6 +67,7 @@ private:
     int32_t attackersMax_ = 0;
     int32_t sceneChanges_ = 0;   // loads of another arena than the one before (not restarts)
     int32_t lastScene_ = -1;
+    std::vector<int32_t> scenesVisited_;  // build indices in the order played, the first one included
     bool darkSide_ = false;
     int64_t pickupsBefore_ = 0;  // the run reached the dark-cubes side at some frame
 };

@@ -82,7 +82,13 @@ engine::Sequence Gf2::littleBreak(float breakTime) {
     // Each end names the spawner in use at that moment: a side change during the rest wakes the new one.
     if (spownController) spownController->isActive = false;
     co_await engine::waitSeconds(breakTime);
-    if (spownController) spownController->isActive = true;
+    if (!spownController) co_return;
+    if (spownController->isHeldOff) {
+        // A scene change began during the rest: this arena's waves are over.
+        engine::log::info("A short break ends while a scene change holds the waves off");
+        co_return;
+    }
+    spownController->isActive = true;
 }
 
 }  // namespace game

@@ -47,6 +47,7 @@ bool playerIsStrong() {
 
 void SpownController::describe(engine::FieldVisitor& v) {
     v.field("isActive", isActive);
+    v.field("isHeldOff", isHeldOff);
     v.field("MaxActiveSpownPoints", MaxActiveSpownPoints);
     v.field("spownControllerAssist", spownControllerAssist);
     v.field("Point", Point);
@@ -60,7 +61,7 @@ void SpownController::describe(engine::FieldVisitor& v) {
 }
 
 void SpownController::onFrame() {
-    if (!isActive) return;
+    if (!isActive || isHeldOff) return;
     DifficultyController* dc = difficulty();
     if (!dc) return;
     if (dc->SpownTimerValue < dc->NextSpownTimer) {

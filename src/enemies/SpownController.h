@@ -19,6 +19,9 @@ class SpownControllerAssist;
 class SpownController : public engine::Behaviour {
 public:
     bool isActive = true;               // false: the spawn timer stands still (a short break, a scene change)
+    // Set by a scene change: the arena's waves are over. The timer stays still whatever switches
+    // isActive or the behaviour on again (a short break's end, an interstitial's end); the load ends it.
+    bool isHeldOff = false;
     int32_t MaxActiveSpownPoints = 4;   // ActiveSpownPoints at which a level-up raises Round
     std::vector<engine::Ref<SpownControllerAssist>> spownControllerAssist;  // one per spawn point, as Point
     std::vector<engine::Ref<engine::GameObject>> Point;  // spawn points: cubes appear at their position and rotation

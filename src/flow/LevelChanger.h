@@ -1,7 +1,8 @@
 // Moves the run from the first arena to the second when Round reaches 10 and to the third at 20, unless
 // a saved switch turns that change off, behind a fade canvas; and starts the run at once when the second
-// arena opens. A change waits, in real time, until every cube is gone and the player's health is spent.
-// One per arena; the spawner in use calls Check() after each of its spawn ticks (scene wiring).
+// arena opens. A change waits, in real time, until every cube is gone and the run is over: spent health,
+// or the cleared arena itself, which ends the run as a death does.
+// One per arena; in the first arena both sides' spawners call Check() after each spawn tick (scene wiring).
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,13 @@ public:
     void onCreate() override;
     void onFirstFrame() override;
 
-    // Starts the change that Round calls for, if any: the fade closes and the spawner stops.
+    // Starts the change that Round calls for, if any: the fade closes and the spawner stops for good.
     void Check();
-    // Starts the change to that build index directly, leaving the spawner running.
+    // Starts the change to that build index directly, leaving the spawner running. An index outside
+    // the build logs an error and changes nothing.
     void ChangeSceneAssist(int32_t Scene);
+    // A change has started and runs to its load.
+    bool isChanging() const { return changing_; }
 
     // Real-time steps of a change.
     static constexpr double kFirstWait = 1.0;       // [s]
@@ -39,7 +43,11 @@ public:
 
 private:
     engine::Sequence ChangeScene(int32_t Scene);
+    void holdTheWavesOff();
+    static bool runIsOver();
     engine::Sequence startSecondArenaRun();
+
+    bool changing_ = false;
 };
 
 }  // namespace game

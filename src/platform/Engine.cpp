@@ -55,13 +55,14 @@ void Engine::unloadScene() {
 }
 
 bool Engine::loadSceneNow(int buildIndex, std::string& error) {
-    unloadScene();
+    // The index is checked before anything is unloaded: a load that cannot start keeps the scene there is.
     if (assets_.sceneCount() == 0 && !assets_.loadBuildList(error)) return false;
     if (buildIndex < 0 || buildIndex >= assets_.sceneCount()) {
         error = assets_.directory() + "/scenes/build.json: no scene with build index " + std::to_string(buildIndex) +
                 " (the build has " + std::to_string(assets_.sceneCount()) + ")";
         return false;
     }
+    unloadScene();
     auto scene = std::make_unique<Scene>(*this, assets_.sceneName(buildIndex), buildIndex);
     // The scene is current while it loads, so creation calls can already reach it.
     scene_ = std::move(scene);
@@ -214,6 +215,13 @@ const std::string& activeSceneName() {
     static const std::string kNone;
     Scene* s = engineInstance().scene();
     return s ? s->name() : kNone;
+}
+
+int sceneCountInBuild() {
+    AssetLibrary& assets = engineInstance().assets();
+    std::string error;
+    if (assets.sceneCount() == 0 && !assets.loadBuildList(error)) log::error(error);
+    return assets.sceneCount();
 }
 
 void loadScene(int buildIndex) { engineInstance().requestSceneLoad(buildIndex); }

@@ -58,7 +58,8 @@ public:
     AssetLibrary& assets() { return assets_; }
     Scene* scene() { return scene_.get(); }
 
-    // Loads a scene at once (start-up, tests). False with a one-line error; the old scene is gone.
+    // Loads a scene at once (start-up, tests). False with a one-line error; a build index outside the
+    // build leaves the old scene in place, a scene file that fails to load leaves none.
     bool loadSceneNow(int buildIndex, std::string& error);
     // Requests a load at the end of the current frame (what the game calls).
     void requestSceneLoad(int buildIndex);
@@ -149,6 +150,8 @@ inline float timeScale() { return engineInstance().clock().timeScale; }
 inline void setTimeScale(float scale) { engineInstance().clock().timeScale = scale; }
 int activeSceneIndex();
 const std::string& activeSceneName();
+// Scenes in the build: the build indices run from 0 to this, exclusive.
+int sceneCountInBuild();
 void loadScene(int buildIndex);
 void loadScene(std::string_view name);
 GameObject* instantiate(TemplateRef tpl, Vec3 position, Quat rotation);

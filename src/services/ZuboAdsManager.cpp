@@ -6,7 +6,9 @@
 #include "enemies/EnemyDamage.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
+#include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
+#include "flow/TutorialController.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
@@ -47,6 +49,19 @@ bool firstNetworkServes() {
 
 void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->setActive(active);
+}
+
+// After an ad the waves go on only where they could run before it: in a run under way that neither
+// the tutorial (one cube of its own) nor a scene change (the arena's waves are over) holds them off.
+bool wavesMayGoOn(const SpownController& spawner) {
+    const Gf* g = registry();
+    const PauseController* pause = g ? g->pauseController.get() : nullptr;
+    const DeathController* death = g ? g->deathController.get() : nullptr;
+    const TutorialController* tutorial = g ? g->tutorialController.get() : nullptr;
+    if (pause && !pause->isOnGame) return false;
+    if (death && death->isDead) return false;
+    if (tutorial && (tutorial->OnTutorial || tutorial->isEnabled != 0)) return false;
+    return !spawner.isHeldOff;
 }
 
 }  // namespace
@@ -257,7 +272,8 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
     if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
-    if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+    if (SpownController* waves = Gf2::master ? Gf2::master->spownController.get() : nullptr; waves && wavesMayGoOn(*waves))
+        waves->setEnabled(true);
     isinterstitialAd = false;
 }
 

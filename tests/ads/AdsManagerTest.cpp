@@ -42,9 +42,12 @@ TEST_F(AdsManagerTest, EachReportPaysAndEndsTheInterstitialAsItsTableSays) {
         {"error, reward pending", nullptr, std::nullopt, true, true, false, "Ad Did Error"},
         {"error, nothing pending", nullptr, std::nullopt, false, false, false, "Ad Did Error"},
     };
+    engine::prefs().setInt(game::prefkeys::kTutorialIsEnabled, 0);
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         loadArena();
+        // A run under way, whose waves an interstitial's end lets go on.
+        ASSERT_TRUE(tapUi(*object("Hud/Start/StartButton")));
         ASSERT_EQ(first.receiver, &ads());
         ads().isFreeCoin = c.rewardPending;
         ads().isinterstitialAd = true;
@@ -67,6 +70,37 @@ TEST_F(AdsManagerTest, EachReportPaysAndEndsTheInterstitialAsItsTableSays) {
         EXPECT_EQ(spawner().enabled(), c.endsInterstitial);
         EXPECT_EQ(ads().isinterstitialAd, !c.endsInterstitial);
         EXPECT_EQ(engine::log::count(Level::Info, c.line), 1);
+    }
+}
+
+// An interstitial can end on the start screen (a confirm press asks for one) or while the tutorial
+// runs; the waves are not the ad's to start there, only to let go on in a run under way.
+TEST_F(AdsManagerTest, TheEndOfAnInterstitialLetsTheWavesGoOnOnlyInARunUnderWay) {
+    struct Case {
+        const char* name;
+        bool tutorialPending;
+        bool pressStart;
+        bool wavesGoOn;
+    };
+    const Case cases[] = {
+        {"start screen", false, false, false},
+        {"tutorial", true, true, false},
+        {"run under way", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::prefs().setInt(game::prefkeys::kTutorialIsEnabled, c.tutorialPending ? 1 : 0);
+        loadArena();
+        if (c.pressStart) {
+            ASSERT_TRUE(tapUi(*object("Hud/Start/StartButton")));
+        }
+        const int64_t cubesBefore = engine().instantiatedWithTag("Enemy");
+        ads().isinterstitialAd = true;
+        first.receiver->onAdFinish("video", ShowResult::Finished);
+        runSeconds(20);
+        EXPECT_FALSE(ads().isinterstitialAd);
+        EXPECT_EQ(spawner().enabled(), c.wavesGoOn);
+        EXPECT_EQ(engine().instantiatedWithTag("Enemy") > cubesBefore, c.wavesGoOn) << "waves in 20 s after the ad";
     }
 }
 

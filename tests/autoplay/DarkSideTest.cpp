@@ -1,6 +1,6 @@
 // The autoplay on the first arena's dark-cubes side through the real binary and the shipped data: a
-// strong player's run starts there at Round 10 and must go on spawning, bring torus cubes, and let the
-// ball charge the torus on the pads. Followed through the summary line and --watch lines.
+// strong player's run starts there at Round 10 and, kept there by the remote switch, must go on
+// spawning, bring torus cubes, and let the ball charge the torus on the pads. Followed through the summary line and --watch lines.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -44,12 +44,12 @@ TEST(AutoplayDarkSide, AStrongRunKeepsSpawningBringsTorusCubesAndChargesOnThePad
     const std::string watch = dir.path() + "/watch.jsonl";
     constexpr double kSeconds = 300;
     const GameRun r = runGame("--headless --scene 0 --seconds 300 --seed 1 --autoplay"
-                              " --pref PlayerDamage=int:19 --pref MaxStartHealth=float:102 --data-dir " +
+                              " --pref PlayerDamage=int:19 --pref MaxStartHealth=float:102 --pref World_24=int:1 --data-dir " +
                               dir.path() + " --watch Gf.CurrentActiveEnemies --watch TorusDamage.isPlayer" +
                               " --watch TorusCharger.ChargeValue --watch-out " + watch);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(figure(r.out, "dark_side"), 1) << r.out;
-    EXPECT_EQ(figure(r.out, "scene_changes"), 0) << "the run stays in the first arena";
+    EXPECT_EQ(figure(r.out, "scene_changes"), 0) << "with \"World_24\" set the run stays in the first arena";
     EXPECT_GE(figure(r.out, "cubes_created"), 100) << r.out;
     EXPECT_GE(figure(r.out, "kills"), 50) << r.out;
     EXPECT_GE(figure(r.out, "attackers_max"), 1) << "cubes walk across the dark side to the ball";

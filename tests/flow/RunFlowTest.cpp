@@ -97,7 +97,8 @@ TEST_F(RunFlowTest, RestartUnfreezesAndReloadsTheSameSceneWithTheSavedKeys) {
     takeDamageTo(0);
     runSeconds(3.1);
     ASSERT_EQ(engine::timeScale(), 0.0f);
-    game::DeathController* before = &death();
+    // A generation-checked handle, not an address: the new controller may well reuse the old one's memory.
+    const engine::Ref<game::DeathController> before(&death());
     const int64_t loads = engine().sceneLoads();
 
     tapRestart();
@@ -105,7 +106,8 @@ TEST_F(RunFlowTest, RestartUnfreezesAndReloadsTheSameSceneWithTheSavedKeys) {
     EXPECT_EQ(engine().sceneLoads(), loads + 1);
     EXPECT_EQ(engine::activeSceneName(), "arena");
     EXPECT_EQ(engine::activeSceneIndex(), kFirstArena);
-    EXPECT_NE(&death(), before);
+    EXPECT_FALSE(before) << "the death controller of the old scene went with it";
+    EXPECT_TRUE(engine::Ref<game::DeathController>(&death()));
     EXPECT_FALSE(death().isDead);
     EXPECT_EQ(death().Score, 0);
     EXPECT_EQ(death().HighScore, 75);

@@ -28,6 +28,7 @@ namespace keys = game::prefkeys;
 class MenusFixture : public testsupport::GameFixture {
 protected:
     MenusFixture() { freshInstall(); }
+    explicit MenusFixture(uint64_t seed) : GameFixture(TA_SOURCE_DIR "/assets", seed) { freshInstall(); }
 
     game::PauseController& pause() { return *game::Gf::master->pauseController; }
     game::TutorialController& tutorial() { return *game::Gf::master->tutorialController; }
