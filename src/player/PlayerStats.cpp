@@ -119,6 +119,8 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
     v.field("isUpgrading", isUpgrading);
     v.field("UpgradePanel", UpgradePanel);
     v.field("Texts", Texts);
+    v.field("DamageText", DamageText);
+    v.field("NextDamageText", NextDamageText);
     v.field("Object", Object);
     v.field("BuyImages", BuyImages);
     v.field("BuyCoinImages", BuyCoinImages);
@@ -408,6 +410,8 @@ void PlayerStats::UpdateTexts() {
         if (!health && (i == 0 || i == 2)) continue;
         if (engine::Text* t = at(Texts, i)) t->text = labels[i];
     }
+    setText(DamageText, std::to_string(PlayerDamage));
+    setText(NextDamageText, std::to_string(NextPlayerDamage));
     ImagesColorUpdate();
 }
 

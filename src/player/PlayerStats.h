@@ -49,6 +49,9 @@ public:
     // 0 start health, 1 next start health, 2 health ceiling, 3 damage price, 4 health price,
     // 5 damage ceiling, 6 coins, 7/10 bomb price, 8/11 short-ring price, 9/12 long-ring price.
     std::vector<engine::Ref<engine::Text>> Texts = std::vector<engine::Ref<engine::Text>>(kTextCount);
+    // The upgrade panel's damage row, like its health row: the tap damage now and after the next upgrade.
+    engine::Ref<engine::Text> DamageText;
+    engine::Ref<engine::Text> NextDamageText;
     // 0,1 health upgrade on sale; 2,3 at its ceiling (2 is the health max marker); 4,5 damage upgrade on
     // sale; 6,7 at its ceiling (6 is the damage max marker); 8..11 shown while the purchase pause runs.
     std::vector<engine::Ref<engine::GameObject>> Object = std::vector<engine::Ref<engine::GameObject>>(kObjectCount);

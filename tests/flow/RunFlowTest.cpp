@@ -129,7 +129,7 @@ TEST_F(RunFlowTest, OnlyAStrictlyHigherScoreReplacesTheHighScoreButBothAreWritte
         loadArena();
         EXPECT_EQ(death().HighScore, c.stored);
         tapStart();
-        const std::string coinsShown = text("Hud/Death/Panel2/Entries/Coins");
+        const std::string coinsShown = text("Hud/Death/Panel2/Entries/Coins/Value");
         playerStats().Coins = 12;
         death().Score = c.score;
         takeDamageTo(0);
@@ -137,7 +137,7 @@ TEST_F(RunFlowTest, OnlyAStrictlyHigherScoreReplacesTheHighScoreButBothAreWritte
         EXPECT_EQ(engine().prefs().getInt(keys::kHighScore, -1), c.expected);
         EXPECT_EQ(engine().prefs().getInt(keys::kCoins, -99), 12);
         // Only a new high score refreshes the coin label on the way.
-        EXPECT_EQ(text("Hud/Death/Panel2/Entries/Coins"), c.score > c.stored ? "12" : coinsShown);
+        EXPECT_EQ(text("Hud/Death/Panel2/Entries/Coins/Value"), c.score > c.stored ? "12" : coinsShown);
         EXPECT_EQ(text("Hud/Death/Panel2/Entries/HighScore"), "Highest score: " + std::to_string(c.expected));
         EXPECT_EQ(text("Hud/Start/HighScore"), "Highest score: " + std::to_string(c.expected));
         EXPECT_EQ(text("Hud/Death/Panel2/Entries/Score"), "Current Score: " + std::to_string(c.score));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/UiRect.h"
@@ -40,6 +41,22 @@ struct Shot {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += pred(atPixel(x, y)) ? 1 : 0;
         return n;
+    }
+    // The leftmost and rightmost pixel columns inside a reference rect where the predicate holds for some
+    // pixel ({-1, -1} when it holds nowhere): where a text's ink starts and ends.
+    template <class Pred>
+    std::pair<int, int> inkColumns(const engine::PixelRect& r, Pred pred) const {
+        const int x0 = std::max(0, px(r.x)), x1 = std::min(width, px(r.x + r.width));
+        const int y0 = std::max(0, py(r.y)), y1 = std::min(height, py(r.y + r.height));
+        std::pair<int, int> span{-1, -1};
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (pred(atPixel(x, y))) {
+                    if (span.first < 0) span.first = x;
+                    span.second = x;
+                    break;
+                }
+        return span;
     }
     int px(float refX) const { return static_cast<int>(refX * static_cast<float>(width) / engine::kUiReferenceWidth); }
     int py(float refY) const { return static_cast<int>(refY * static_cast<float>(height) / engine::kUiReferenceHeight); }
