@@ -36,6 +36,11 @@ engine::AdIds adIdsFrom(const Settings& s) {
     return ids;
 }
 
+namespace {
+// The network draws from a sequence of its own, so that ads asked for do not shift the game's.
+uint64_t networkSeed(uint64_t runSeed) { return runSeed ^ 0xad5eedull; }
+}  // namespace
+
 engine::LocalAdNetworkConfig localAdNetworkConfigFrom(const Settings& s, uint64_t seed) {
     engine::LocalAdNetworkConfig c;
     c.loadDelaySeconds = static_cast<float>(s.getNumber("local_ads.load_delay_seconds", c.loadDelaySeconds));
@@ -51,9 +56,11 @@ engine::LocalAdNetworkConfig localAdNetworkConfigFrom(const Settings& s, uint64_
     const engine::AdIds ids = adIdsFrom(s);
     for (const std::string* id : {&ids.testRewarded, &ids.testInterstitial, &ids.testBanner})
         if (!id->empty()) c.testAdUnits.push_back(*id);
-    c.seed = seed ^ 0xad5eedull;
+    c.seed = networkSeed(seed);
     return c;
 }
+
+void AdServices::reseed(uint64_t seed) { network.reseed(networkSeed(seed)); }
 
 AdServices::AdServices(const Settings& settings, uint64_t seed) : network(localAdNetworkConfigFrom(settings, seed)) {
     engine::setAdIds(adIdsFrom(settings));

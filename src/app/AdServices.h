@@ -24,6 +24,8 @@ public:
     AdServices(const AdServices&) = delete;
     AdServices& operator=(const AdServices&) = delete;
 
+    // The network's draws follow the run's seed (made from it as the constructor does).
+    void reseed(uint64_t seed);
     void attach(engine::Engine& engine);
     void detach(engine::Engine& engine);
 

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +95,8 @@ std::string usage() {
            "  --seconds S        run S seconds of frames (headless default: 60)\n"
            "  --frames N         run N frames\n"
            "  --autoplay         let the built-in player play\n"
-           "  --seed N           seed of the game's random source (default 1)\n"
+           "  --seed N           seed of the game's random source (default: 1 headless; in a window,\n"
+           "                     one from the clock, logged at the start)\n"
            "  --data-dir DIR     where saved progress lives (default $XDG_DATA_HOME/torus-arena)\n"
            "  --settings FILE    settings supplied with the build (default assets/settings.json)\n"
            "  --assets DIR       the game data folder\n"
@@ -153,6 +155,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!value(v)) break;
             if (!parseNumber(v, o.seed)) r.error = "--seed takes a whole number, not '" + v + "'";
+            o.seedGiven = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) break;
             // An empty folder name would quietly mean the default folder, the player's own progress.
@@ -185,6 +188,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (r.error.empty() && o.headless && !o.screenshot.empty())
         r.error = "--screenshot needs a window to draw the frame; leave out --headless";
     return r;
+}
+
+uint64_t seedFromClock() {
+    auto z = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
 }
 
 std::string defaultDataDir() {

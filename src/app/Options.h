@@ -29,7 +29,8 @@ struct Options {
     std::optional<double> seconds;   // [s] of frames at the fixed frame time, whatever the time scale
     std::optional<int64_t> frames;
     bool autoplay = false;
-    uint64_t seed = 1;
+    uint64_t seed = 1;               // headless default; a window without --seed takes one from the clock
+    bool seedGiven = false;          // --seed was on the command line
     std::string dataDir;             // "" = the default data directory
     std::string settingsFile;        // "" = assets/settings.json
     std::string assetsDir;           // "" = found next to the binary or in the working directory
@@ -55,6 +56,10 @@ ParseResult parseOptions(const std::vector<std::string>& args);
 // Writes the --pref settings into the store, in the order given (a key given twice keeps the last).
 void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefStore& store);
 std::string usage();
+
+// A seed for a windowed game started without --seed: from the clock, mixed so that launches a moment
+// apart play sequences far apart.
+uint64_t seedFromClock();
 
 // $XDG_DATA_HOME/torus-arena, else ~/.local/share/torus-arena.
 std::string defaultDataDir();

@@ -148,6 +148,15 @@ int main(int argc, char** argv) {
             online.setWindowed(false);
         }
     }
+    // A player's game differs from launch to launch; headless runs keep seed 1 so they repeat. Nothing
+    // has drawn yet (the first scene loads below), so the new seed is the run's from its first draw.
+    if (desktop && !options.seedGiven) {
+        options.seed = app::seedFromClock();
+        engine.random().reseed(options.seed);
+        ads.reseed(options.seed);
+        engine::log::info("seed " + std::to_string(options.seed) + " from the clock (--seed " +
+                          std::to_string(options.seed) + " plays it again)");
+    }
     // A headless run, and a recording its replay must match, are functions of their seed, inputs and
     // the texts served: a download's result reaches them at a frame of the run, never at the moment
     // the network answers.

@@ -161,3 +161,60 @@ TEST(Program, AScriptedTapOnACubeByPathLowersItsHealthThroughTheTapPath) {
     EXPECT_EQ(health.back().first, 360);
     EXPECT_FLOAT_EQ(health.back().second, health[health.size() - 2].second - 1.0f);
 }
+
+namespace {
+
+// The free-coins amount the game drew on its first frame (the last value the watch printed), or -1.
+int freeCoinsDrawn(const std::string& watchFile) {
+    std::ifstream in(watchFile);
+    std::string line;
+    int value = -1;
+    std::regex field("\"field\":\"ZuboAdsManager.FreeCoinValue\",\"value\":(-?[0-9]+)\\}");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, field)) value = std::stoi(m[1]);
+    }
+    return value;
+}
+
+struct Launch {
+    std::string log;
+    int freeCoins = -1;
+};
+
+Launch launch(const std::string& args, bool windowed) {
+    testing_support::TempDir d;
+    const std::string watch = d.file("watch.jsonl");
+    testsupport::BinaryRun r = testsupport::runBinary(
+        (windowed ? "" : "--headless ") + args + " --frames 3 --watch ZuboAdsManager.FreeCoinValue --watch-out " + watch +
+            " --data-dir " + d.file("data"),
+        testsupport::Streams::OutAndErr, windowed ? "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" : "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return {r.out, freeCoinsDrawn(watch)};
+}
+
+}  // namespace
+
+TEST(Program, AWindowedGameSeedsFromTheClockUnlessGivenWhileHeadlessKeepsSeedOne) {
+    Launch first = launch("", true);
+    if (first.log.find("running headless") != std::string::npos) GTEST_SKIP() << "no offscreen GL window here";
+    Launch second = launch("", true);
+    std::regex clock("seed ([0-9]+) from the clock");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_search(first.log, a, clock)) << first.log;
+    ASSERT_TRUE(std::regex_search(second.log, b, clock)) << second.log;
+    EXPECT_NE(a[1], b[1]) << "two launches play two sequences";
+
+    // The logged seed is the one the window played: headless with it draws the same free-coins amount.
+    ASSERT_GE(first.freeCoins, 0);
+    EXPECT_EQ(launch("--seed " + a[1].str(), false).freeCoins, first.freeCoins);
+    EXPECT_EQ(launch("--seed " + b[1].str(), false).freeCoins, second.freeCoins);
+
+    // --seed holds in a window too, and headless runs without it stay on seed 1.
+    Launch given = launch("--seed 5", true);
+    EXPECT_EQ(given.log.find("from the clock"), std::string::npos) << given.log;
+    EXPECT_EQ(given.freeCoins, launch("--seed 5", false).freeCoins);
+    Launch headless = launch("", false);
+    EXPECT_NE(headless.log.find("\"seed\":1,"), std::string::npos) << headless.log;
+    EXPECT_EQ(headless.freeCoins, launch("--seed 1", false).freeCoins);
+}

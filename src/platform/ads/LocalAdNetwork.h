@@ -54,6 +54,12 @@ public:
     ~LocalAdNetwork() override;
     LocalAdNetwork(const LocalAdNetwork&) = delete;
     LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;
+    // Starts its draws (fill, failure) over from another seed; before the first scene, when the
+    // program settles the run's seed after the network was made.
+    void reseed(uint64_t seed) {
+        config_.seed = seed;
+        random_.reseed(seed);
+    }
 
     // First network.
     void setReceiver(AdReportReceiver* receiver) override { receiver_ = receiver; }
