@@ -16,6 +16,8 @@ ZuboAdsManager* adsManager() {
     return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
 }
 
+constexpr double kRewardedRetrySeconds = 5.0;  // [s] of real time from a load that found no ad to the next try
+
 // The reward amount as a whole number when it is one ("10", not "10.000000").
 std::string amountText(double amount) {
     if (std::floor(amount) == amount && std::fabs(amount) < 1e15) return std::to_string(static_cast<int64_t>(amount));
@@ -54,6 +56,7 @@ void GoogleAds::onFirstFrame() {
 
 void GoogleAds::requestRewardedVideoAd() {
     rewardedAd = engine::secondAdClient().createRewardedAd(adUnitRewardedAd);
+    attachRewardedHandlers();  // so that its load failure is heard, not only the events after a show
     if (rewardedAd) rewardedAd->load();
     engine::log::info("Requesting rewarded Ad...");
 }
@@ -74,31 +77,34 @@ void GoogleAds::ShowInterstitialAD() {
     }
 }
 
+void GoogleAds::attachRewardedHandlers() {
+    if (!rewardedAd) return;
+    // The handlers reach this behaviour only while it exists; an ad that outlives its scene is heard by no one.
+    engine::Ref<GoogleAds> self(this);
+    engine::RewardedAdHandlers h;
+    h.loaded = [self] {
+        if (self) self->HandleRewardedAdLoaded();
+    };
+    h.failedToLoad = [self](const std::string& m) {
+        if (self) self->HandleRewardedAdFailedToLoad(m);
+    };
+    h.opening = [self] {
+        if (self) self->HandleRewardedAdOpening();
+    };
+    h.failedToShow = [self](const std::string& m) {
+        if (self) self->HandleRewardedAdFailedToShow(m);
+    };
+    h.closed = [self] {
+        if (self) self->HandleRewardedAdClosed();
+    };
+    h.userEarnedReward = [self](const engine::AdReward& r) {
+        if (self) self->HandleUserEarnedReward(r);
+    };
+    rewardedAd->setHandlers(std::move(h));
+}
+
 void GoogleAds::ShowRewardedVideoAd() {
-    if (rewardedAd) {
-        // The handlers reach this behaviour only while it exists; an ad that outlives its scene is heard by no one.
-        engine::Ref<GoogleAds> self(this);
-        engine::RewardedAdHandlers h;
-        h.loaded = [self] {
-            if (self) self->HandleRewardedAdLoaded();
-        };
-        h.failedToLoad = [self](const std::string& m) {
-            if (self) self->HandleRewardedAdFailedToLoad(m);
-        };
-        h.opening = [self] {
-            if (self) self->HandleRewardedAdOpening();
-        };
-        h.failedToShow = [self](const std::string& m) {
-            if (self) self->HandleRewardedAdFailedToShow(m);
-        };
-        h.closed = [self] {
-            if (self) self->HandleRewardedAdClosed();
-        };
-        h.userEarnedReward = [self](const engine::AdReward& r) {
-            if (self) self->HandleUserEarnedReward(r);
-        };
-        rewardedAd->setHandlers(std::move(h));
-    }
+    attachRewardedHandlers();
     if (rewardedAd && rewardedAd->isLoaded()) {
         if (ZuboAdsManager* manager = adsManager()) manager->OtherRewardedVideoAdAssist();
         rewardedAd->show();
@@ -138,6 +144,14 @@ void GoogleAds::HandleRewardedAdLoaded() {
 
 void GoogleAds::HandleRewardedAdFailedToLoad(const std::string& message) {
     engine::log::info("HandleRewardedAdFailedToLoad event received with message: " + message);
+    if (!retryPending_) startSequence(RequestRewardedLater());
+}
+
+engine::Sequence GoogleAds::RequestRewardedLater() {
+    retryPending_ = true;
+    co_await engine::waitRealSeconds(kRewardedRetrySeconds);
+    retryPending_ = false;
+    if (!rewardedAd || !rewardedAd->isLoaded()) requestRewardedVideoAd();
 }
 
 void GoogleAds::HandleRewardedAdOpening() {
@@ -146,10 +160,18 @@ void GoogleAds::HandleRewardedAdOpening() {
 
 void GoogleAds::HandleRewardedAdFailedToShow(const std::string& message) {
     engine::log::info("HandleRewardedAdFailedToShow event received with message: " + message);
+    startSequence(ReplaceRewarded());
 }
 
 void GoogleAds::HandleRewardedAdClosed() {
     engine::log::info("HandleRewardedAdClosed event received");
+    startSequence(ReplaceRewarded());  // the next offer needs an ad of its own
+}
+
+// On the next frame, not inside the event: the ad object whose handler runs must outlive its call.
+engine::Sequence GoogleAds::ReplaceRewarded() {
+    co_await engine::nextFrame();
+    requestRewardedVideoAd();
 }
 
 void GoogleAds::HandleUserEarnedReward(const engine::AdReward& reward) {

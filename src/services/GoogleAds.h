@@ -1,7 +1,9 @@
 // The second ad network, used when the ads manager is switched away from its own network. It preloads
 // one rewarded and one interstitial ad, shows them when they have loaded and asks for a new one when
 // they have not, builds banners of the size UseCustomSize picks, and hands the rewarded ad's
-// earned-reward event back to the ads manager, which pays the free coins.
+// earned-reward event back to the ads manager, which pays the free coins. A rewarded ad that was shown
+// (watched, skipped or closed) or failed to show is replaced at once, and a load that found no ad is
+// tried again a little later, so the free-coins offer comes back without a press that does nothing.
 // One per scene, reached as Gf::master->googleAds; the ads manager calls it, the client's events reach it.
 #pragma once
 
@@ -42,6 +44,12 @@ public:
     void HandleRewardedAdFailedToShow(const std::string& message);
     void HandleRewardedAdClosed();
     void HandleUserEarnedReward(const engine::AdReward& reward);
+
+private:
+    void attachRewardedHandlers();
+    engine::Sequence RequestRewardedLater();
+    engine::Sequence ReplaceRewarded();
+    bool retryPending_ = false;
 };
 
 }  // namespace game

@@ -135,6 +135,25 @@ void ZuboAdsManager::onDestroy() {
     registered_ = false;
 }
 
+bool ZuboAdsManager::offerReady() const {
+    if (offerPaid_) return false;
+    if (!adsOn()) return true;
+    if (firstNetworkServes()) return engine::firstAdClient().isReady(rewardedVideoAD);
+    const GoogleAds* second = secondNetwork();
+    return second && second->rewardedAd && second->rewardedAd->isLoaded();
+}
+
+// The offer is never a button that silently does nothing: while no ad is loaded it shows its waiting
+// face ("...") and takes no press, and it lights up the moment one is. While an ad is on screen there is
+// none loaded either, so the button waits behind it; a skipped or closed ad leaves it waiting for the
+// next one, which the second network requests at once.
+void ZuboAdsManager::onFrame() {
+    if (!FreeCoinButton || !FreeCoinButton->activeInHierarchy() || offerPaid_) return;
+    const bool ready = offerReady();
+    setActive(FreeCoinLoadingAd, !ready);
+    if (auto* button = FreeCoinButton->getComponent<engine::Button>()) button->interactable = ready;
+}
+
 void ZuboAdsManager::InitializeAdvertisement() {
     if (isTargetPlayStore) {
         engine::firstAdClient().initialize(playStoreID, isTestAd);
@@ -195,6 +214,7 @@ void ZuboAdsManager::OtherRewardedVideoAdAssist_2() {
 
 void ZuboAdsManager::freeCoinGrant() {
     // The button pays once: presses while it is on its way out would pay again without an ad.
+    offerPaid_ = true;
     if (FreeCoinButton)
         if (auto* button = FreeCoinButton->getComponent<engine::Button>()) button->interactable = false;
     setActive(FreeCoinLoadingAd, false);
@@ -218,6 +238,7 @@ void ZuboAdsManager::freeCoinGrant() {
 engine::Sequence ZuboAdsManager::FreeCoinButtonFalse() {
     co_await engine::waitRealSeconds(FreeCoinButtonFalseTime);
     setActive(FreeCoinButton, false);
+    offerPaid_ = false;  // a button shown again offers again
     if (Gf* g = registry(); g && g->playerStats) {
         g->playerStats->Save();
         g->playerStats->UpdateTexts();

@@ -49,6 +49,8 @@ public:
     void onCreate() override;
     void onFirstFrame() override;
     void onDestroy() override;
+    // Keeps the free-coins button showing whether its offer can be taken now (see offerReady()).
+    void onFrame() override;
 
     void PlayinterstitialAD();
     void ShowBannerAD();
@@ -66,6 +68,9 @@ public:
     void onAdStart(const std::string& placement) override;
     void onAdFinish(const std::string& placement, engine::ShowResult result) override;
 
+    // Whether a press of the free-coins button would show its ad now (or pay at once, ads removed):
+    // a rewarded ad is loaded on the network that serves, and the offer was not already paid.
+    bool offerReady() const;
     // Coins paid by free-coins grants in this process, for the run summary.
     static int64_t freeCoinsGranted();
 
@@ -76,6 +81,7 @@ private:
     engine::Sequence FreeCoinButtonFalse();
     engine::Sequence ShowBannerAdWhenReady();
     bool registered_ = false;
+    bool offerPaid_ = false;  // the button is on its way out after paying
 };
 
 }  // namespace game

@@ -119,15 +119,21 @@ TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextErr
     EXPECT_EQ(ads().FreeCoinText->text, std::to_string(ads().FreeCoinValue));
     const int32_t coins = stats().Coins;
 
-    // Not ready: the press waits, and the loading mark the button's own binding showed stays.
-    ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
+    // Not ready: the button shows its waiting mark and takes no press, so no press is lost on it.
+    auto* button = ads().FreeCoinButton->getComponent<engine::Button>();
+    runFrames(1);
     EXPECT_TRUE(ads().FreeCoinLoadingAd->activeSelf());
-    EXPECT_TRUE(ads().isFreeCoinAssist);
+    EXPECT_FALSE(button->interactable);
+    EXPECT_FALSE(tapUi(*ads().FreeCoinButton));
+    EXPECT_FALSE(ads().isFreeCoinAssist);
     EXPECT_FALSE(ads().isFreeCoin);
     EXPECT_TRUE(first.shown.empty());
-    EXPECT_EQ(engine::log::count(Level::Info, "Rewarded Video Ad Not Ready"), 1);
 
+    // Ready: the mark goes and the button takes the press.
     first.ready.insert("rewardedVideo");
+    runFrames(1);
+    EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
+    EXPECT_TRUE(button->interactable);
     ASSERT_TRUE(tapUi(*ads().FreeCoinButton));
     ASSERT_EQ(first.shown, std::vector<std::string>{"rewardedVideo"});
     EXPECT_TRUE(ads().isFreeCoin);

@@ -271,6 +271,7 @@ TEST_P(ArenasTest, TheDeathPanelOffersFreeCoinsThatAReadyVideoPays) {
     ASSERT_TRUE(gf().zuboAdsManager);
     const int32_t coins = stats().Coins;
     first.ready.insert("rewardedVideo");
+    runFrames(1);  // the offer lights up once its ad is loaded
     pressUi("Hud/Death/Panel2/FreeCoins");
     ASSERT_EQ(first.shown, std::vector<std::string>{"rewardedVideo"});
     ASSERT_TRUE(first.receiver);
