@@ -17,6 +17,7 @@
 #include "platform/render/Projection.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/BackKeyButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 
@@ -41,16 +42,48 @@ bool isLiveCube(const engine::GameObject& o) {
 Autoplay::Autoplay(engine::InputSystem& input, uint64_t seed)
     : input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
-engine::Button* Autoplay::boundControl(engine::Scene& scene, std::string_view op, bool (*targetIs)(const engine::Object*)) {
-    const double now = engine::Engine::current()->clock().realTime;
-    if (&scene != buttonsScene_ || scene.objectCount() != buttonsObjectCount_ || now - buttonsAt_ >= kButtonsRescan) {
-        buttons_.clear();
-        for (const auto& o : scene.objects())
-            if (auto* b = o->getComponent<engine::Button>()) buttons_.emplace_back(b);
-        buttonsScene_ = &scene;
-        buttonsObjectCount_ = scene.objectCount();
-        buttonsAt_ = now;
+void Autoplay::rescan(engine::Scene& scene, double now) {
+    if (&scene == buttonsScene_ && scene.objectCount() == buttonsObjectCount_ && now - buttonsAt_ < kButtonsRescan) return;
+    buttons_.clear();
+    screens_.clear();
+    for (const auto& o : scene.objects()) {
+        if (auto* b = o->getComponent<engine::Button>()) buttons_.emplace_back(b);
+        if (auto* s = o->getComponent<engine::BackKeyButton>()) screens_.emplace_back(s);
     }
+    buttonsScene_ = &scene;
+    buttonsObjectCount_ = scene.objectCount();
+    buttonsAt_ = now;
+}
+
+bool Autoplay::answerScreens(engine::Scene& scene, double now) {
+    rescan(scene, now);
+    engine::Button* answer = nullptr;
+    for (const engine::Ref<engine::BackKeyButton>& ref : screens_) {
+        engine::BackKeyButton* screen = ref.get();
+        if (!screen || screen->gameObject().isDestroyed() || !screen->gameObject().activeInHierarchy()) continue;
+        engine::Button* b = screen->button.get();
+        engine::Vec2 at;
+        if (!b || !b->gameObject().activeInHierarchy() || !b->enabled() || !b->interactable) continue;
+        // A screen under another one (or under an ad) waits until the one on top is gone.
+        if (reaches(scene, *b, at)) {
+            answer = b;
+            break;
+        }
+    }
+    if (!answer) {
+        screenAnswerSeen_ = nullptr;
+        return false;
+    }
+    setStick({});
+    if (ready(answer, screenAnswerSeen_, screenAnswerSeenAt_, now) && press(scene, *answer)) {
+        ++promptAnswers_;
+        screenAnswerSeen_ = nullptr;
+    }
+    return true;
+}
+
+engine::Button* Autoplay::boundControl(engine::Scene& scene, std::string_view op, bool (*targetIs)(const engine::Object*)) {
+    rescan(scene, engine::Engine::current()->clock().realTime);
     for (const engine::Ref<engine::Button>& ref : buttons_) {
         engine::Button* b = ref.get();
         if (!b || b->gameObject().isDestroyed() || !b->gameObject().activeInHierarchy()) continue;
@@ -84,17 +117,21 @@ bool Autoplay::ready(engine::Button* button, engine::Ref<engine::Button>& seen, 
     return now - seenAt >= kReactionSeconds;
 }
 
-bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
+bool Autoplay::reaches(engine::Scene& scene, engine::Button& button, engine::Vec2& at) {
     auto* rect = button.getComponent<engine::UiRect>();
     if (!rect) return false;
     const engine::Vec2 screen = input_.screenSize();
     const engine::Vec2 centre = rect->rect().center();
-    const engine::Vec2 at{centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight};
+    at = {centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight};
+    for (engine::GameObject* o = input_.uiElementAt(scene, at); o; o = o->parent())
+        if (o == &button.gameObject()) return true;
+    return false;
+}
+
+bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
     // Only a press that reaches this button counts; an overlay on top of it would take the finger.
-    bool reaches = false;
-    for (engine::GameObject* o = input_.uiElementAt(scene, at); o && !reaches; o = o->parent())
-        reaches = o == &button.gameObject();
-    if (!reaches) return false;
+    engine::Vec2 at;
+    if (!reaches(scene, button, at)) return false;
     const int32_t finger = nextFinger_++;
     input_.fingerDown(finger, toWindow(at));
     input_.fingerUp(finger, toWindow(at));
@@ -103,6 +140,7 @@ bool Autoplay::press(engine::Scene& scene, engine::Button& button) {
 
 void Autoplay::lateFrame(engine::Scene& scene) {
     const double now = engine::Engine::current()->clock().realTime;
+    if (answerScreens(scene, now)) return;
     if (watchAds(scene, now)) return;
     if (menus(scene, now)) return;
 

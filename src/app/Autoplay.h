@@ -1,7 +1,8 @@
 // The autoplay player (--autoplay): plays the game the way a person with a phone would, only through
 // the input system: it presses the start control, taps the cubes where they are on the screen, steers
-// the ball away from cubes with the stick axes, and presses restart after a death. The same seed gives
-// the same play.
+// the ball away from cubes with the stick axes, presses restart after a death, and answers every screen
+// put on top of the game (a sign-in prompt, a leaderboard) with its back-key button, as the back key
+// would, so that a windowed run never waits on a question. The same seed gives the same play.
 // The headless runner adds one to the Engine for --autoplay; it reads the scene after every frame and
 // queues its touches and axes for the next frame's input step.
 #pragma once
@@ -16,6 +17,7 @@
 #include "platform/scene/Ref.h"
 
 namespace engine {
+class BackKeyButton;
 class Button;
 class Object;
 class GameObject;
@@ -50,11 +52,19 @@ public:
     int64_t restartPresses() const { return restartPresses_; }
     int64_t languageChanges() const { return languageChanges_; }
     int64_t freeCoinsPresses() const { return freeCoinsPresses_; }
+    int64_t promptAnswers() const { return promptAnswers_; }
 
     static constexpr double kFreeCoinsRetrySeconds = 4.0;  // [s] between presses of an offer whose ad has not come
     static constexpr int kFreeCoinsTries = 3;              // presses of one offer before the autoplay moves on
 
 private:
+    // Answers the topmost screen on top of the game (one with a back-key button) once it has been seen
+    // for the reaction time; true while one is up, so nothing under it is pressed.
+    bool answerScreens(engine::Scene& scene, double now);
+    // Gathers the scene's buttons and screens again when objects came or went, or every kButtonsRescan.
+    void rescan(engine::Scene& scene, double now);
+    // Whether a finger at the button's centre reaches it, and where that is on the screen.
+    bool reaches(engine::Scene& scene, engine::Button& button, engine::Vec2& at);
     // Closes a full-screen ad once it may close, and takes the free-coins offer; true while busy with them.
     bool watchAds(engine::Scene& scene, double now);
     // Presses a control the way a finger does: down and up at its centre. False when something else
@@ -124,6 +134,10 @@ private:
     // kButtonsRescan seconds: looking through all objects for them each frame cost more than the game.
     static constexpr double kButtonsRescan = 0.5;  // [s] of real time
     std::vector<engine::Ref<engine::Button>> buttons_;
+    std::vector<engine::Ref<engine::BackKeyButton>> screens_;  // gathered with the buttons
+    engine::Ref<engine::Button> screenAnswerSeen_;
+    double screenAnswerSeenAt_ = 0;
+    int64_t promptAnswers_ = 0;
     struct Candidate {
         float distance;
         engine::Vec2 screen;

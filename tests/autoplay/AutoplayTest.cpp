@@ -54,4 +54,19 @@ TEST(Autoplay, WithoutItNobodyPressesStartAndTheArenaWaits) {
     EXPECT_EQ(figure(r.out, "deaths"), 0) << r.out;
 }
 
+// In a window the sign-in prompt of a first start waits for an answer; the autoplay gives it, confirms
+// the first-start settings and plays a run (the recording's summary counts what happened).
+TEST(Autoplay, InAWindowItAnswersTheSignInPromptAndPlaysARun) {
+    testing_support::TempDir dir;
+    const GameRun r = testsupport::runBinary("--autoplay --seconds 6 --seed 1 --record " + dir.file("rec.json") +
+                                                 " --data-dir " + dir.file("data"),
+                                             testsupport::Streams::OutAndErr, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    if (r.out.find("needs a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL window here";
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("game service: sign-in cancelled"), std::string::npos) << r.out;
+    const std::string summary = r.out.substr(r.out.rfind("{\"scene\""));
+    EXPECT_GT(figure(summary, "cubes_created"), 0) << summary;
+    EXPECT_GT(figure(summary, "kills"), 0) << summary;
+}
+
 }  // namespace

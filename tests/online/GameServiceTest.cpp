@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/Autoplay.h"
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "flow/DeathController.h"
@@ -314,6 +315,38 @@ TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
     back();
     EXPECT_TRUE(pause->Canvas->activeSelf()) << "with nothing on top, back reaches the game again";
     EXPECT_TRUE(pause->Panel2->activeSelf());
+}
+
+// The autoplay meets the service's screens as a player does, and answers each with its back-key button
+// after a reaction time: the sign-in prompt of a start is cancelled and the run is played; a leaderboard
+// opened over the start screen is closed again before the start control is pressed.
+TEST_F(LocalServiceFixture, TheAutoplayAnswersEveryServiceScreenAndPlaysOn) {
+    app::Autoplay autoplay(input(), 3);
+    engine().addSystem(&autoplay);
+    startArena();
+    ASSERT_NE(service->prompt(), nullptr);
+    runSeconds(app::Autoplay::kReactionSeconds / 2);
+    EXPECT_NE(service->prompt(), nullptr) << "a person reads the question first";
+    EXPECT_EQ(autoplay.startPresses(), 0) << "nothing under the prompt is pressed";
+    runSeconds(app::Autoplay::kReactionSeconds);
+    EXPECT_EQ(service->prompt(), nullptr);
+    EXPECT_EQ(autoplay.promptAnswers(), 1);
+    EXPECT_FALSE(flag()) << "the answer the back key gives: cancel";
+
+    // Signed in by hand, a leaderboard comes up over the start screen; the autoplay closes it first.
+    engine().removeSystem(&autoplay);
+    press("Hud/Start/Online/Leaderboard");
+    press("GameServicePrompt/Panel/SignIn");
+    press("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->leaderboardScreen(), nullptr);
+    engine().addSystem(&autoplay);
+    runSeconds(2 * app::Autoplay::kReactionSeconds);
+    EXPECT_EQ(service->leaderboardScreen(), nullptr);
+    EXPECT_EQ(autoplay.promptAnswers(), 2);
+    runSeconds(4);
+    EXPECT_EQ(autoplay.startPresses(), 1) << "then the run starts";
+    EXPECT_GT(autoplay.taps(), 0);
+    engine().removeSystem(&autoplay);
 }
 
 }  // namespace
