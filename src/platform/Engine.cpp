@@ -195,6 +195,12 @@ int64_t Engine::instantiatedWithTag(std::string_view tag) const {
     return 0;
 }
 
+int64_t Engine::instantiations() const {
+    int64_t all = 0;
+    for (const auto& [t, n] : instantiated_) all += n;
+    return all;
+}
+
 void Engine::countInstantiation(const std::string& tag) {
     for (auto& [t, n] : instantiated_)
         if (t == tag) {

@@ -108,6 +108,7 @@ public:
 
     // Counted from what happened, for the summary line.
     int64_t instantiatedWithTag(std::string_view tag) const;
+    int64_t instantiations() const;  // of every tag
     void countInstantiation(const std::string& tag);
     int64_t sceneLoads() const { return sceneLoads_; }
 
