@@ -27,11 +27,12 @@ namespace {
 
 // The pace of a free-running window: the display's 60 Hz, and on a still screen left alone for a
 // second, game frames at 10 Hz (no longer than the clock's longest frame, so no real time is lost)
-// of which two a second are drawn.
+// of which one every two seconds is drawn: on llvmpipe a drawn frame wakes a thread per core, and
+// two a second cost a static screen 5 to 9 % of a core here.
 constexpr std::chrono::microseconds kDisplayFrame{16667};
 constexpr std::chrono::milliseconds kIdleFrame{100};
 constexpr std::chrono::milliseconds kIdleAfter{1000};
-constexpr std::chrono::milliseconds kIdleDrawEvery{500};
+constexpr std::chrono::milliseconds kIdleDrawEvery{2000};
 
 // A screen that does not change by itself: the start screen (no run yet) and everything shown while
 // the game time stands (the pause menu, the death panel).
