@@ -273,8 +273,10 @@ void BM_RawPhysicalWork(benchmark::State& state) {
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
 }
-BENCHMARK(BM_EnginePhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawPhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+// A fixed 10 s of game time after the settling, so that every run sees the cubes reach the ball (a
+// one-frame estimate would not) and the peer in bench/peer times the same frames.
+BENCHMARK(BM_EnginePhysicalWork)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPhysicalWork)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
