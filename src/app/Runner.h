@@ -21,6 +21,7 @@ class Engine;
 namespace app {
 
 class Autoplay;
+class RandomInput;
 class InvariantChecker;
 
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;  // [s] headless frame time
@@ -78,6 +79,7 @@ private:
     const Options& options_;
     engine::Engine& engine_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<RandomInput> randomInput_;  // --random-input
     std::unique_ptr<InvariantChecker> invariants_;  // --check-invariants
     std::FILE* frameTimesOut_ = nullptr;             // --frame-times
     int64_t frameBudget_ = 0;

@@ -5,6 +5,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownController.h"
 #include "flow/LanguageController.h"
@@ -100,9 +101,9 @@ int32_t DeathController::coins() const {
 }
 
 void DeathController::onFirstFrame() {
-    engine::PrefStore& store = engine::prefs();
-    HighScore = store.getInt(prefkeys::kHighScore, HighScore);
-    GetFreeCoinsValue = store.getFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+    HighScore = storedIntIn(prefkeys::kHighScore, HighScore, 0, kStoredCountMax);
+    // A run counter: NaN or an infinity would never count back to the offer.
+    GetFreeCoinsValue = storedFloatIn(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue, 0.0f, kStoredAmountMax);
     setText(HighScoreText2, labelled(kStartHighScoreLabel, HighScore, false));
     setText(CoinsText, std::to_string(coins()));
     setActive(GetFreeCoinsGo, GetFreeCoinsValue == 0.0f);

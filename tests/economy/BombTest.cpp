@@ -18,8 +18,8 @@
 namespace economytest {
 namespace {
 
-constexpr std::string_view kBombRight = "Hud/BombButton";
-constexpr std::string_view kBombLeft = "Hud/BombButton2";
+constexpr std::string_view kBombRight = "Hud/InRun/BombButton";
+constexpr std::string_view kBombLeft = "Hud/InRun/BombButton2";
 constexpr std::string_view kFlash = "Game/Stats/BombFlash";
 
 class BombTest : public EconomyFixture {
