@@ -33,6 +33,7 @@ PEER_CUBES = [12, 100, 200, 400]
 WORST_SECONDS = 600     # one whole autoplay run per arena, frame by frame
 WORST_P99_GOAL = 2.0    # 99th percentile over the median
 WORST_MAX_MS = 4.0      # no simulation frame above this
+WORST_RUNS = 3          # runs of the same seed per arena: frame k does the same work in each
 PHONE_GOAL = 2.5        # 2400x1080 bloom on over 1280x720 bloom on
 IDLE_GOAL = 5.0         # [% of one core] on a still screen
 
@@ -122,10 +123,10 @@ def machine():
         pass
     mesa = "unknown"
     try:
-        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libgl1-mesa-dri"], stdout=subprocess.PIPE,
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version} ", "libgl1-mesa-dri"], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True).stdout.strip()
         if out:
-            mesa = out
+            mesa = out.split()[0]
     except OSError:
         pass
     try:
@@ -159,7 +160,8 @@ def main():
             runs = frame.get("BM_SimulationFrame/%d" % n, [])
             note = ""
             if runs:
-                note = "%d of %d cubes in the crowd (cap %d); %.1f destination lookups a frame" % (
+                note = "%d of %d cubes in the crowd (cap %d); %.1f destination lookups a frame (the ball stands " \
+                       "still here: a target that did not move is not looked up again)" % (
                     med([r.get("agents_in_crowd", 0) for r in runs]), n, CROWD_CAP,
                     med([r.get("destination_lookups_per_frame", 0) for r in runs]))
             t.add("one simulation frame, %d cubes" % n, "≤ %g ms" % goal, times[n], "ms", lambda m, g=goal: m <= g,
@@ -288,31 +290,41 @@ def worst_frames(build, env, t):
     exe = os.path.join(build, "torus-arena")
     out = ["## The worst frames", "",
            "A whole %d s autoplay run on each arena, headless, seed 1, every frame timed by the program "
-           "(`--frame-times`): the game thread's CPU time in `Engine::frame` (what the goal is read on: "
+           "(`--frame-times`): the game thread's CPU time in `Engine::frame` (what the goals are read on: "
            "the machine is shared and a preempted frame's wall time says nothing of the game) and its "
-           "wall time beside it." % WORST_SECONDS, "",
+           "wall time beside it. A run is a function of its seed, so frame k does the same work in every "
+           "run: each arena runs %d times (the runs are checked to agree frame by frame on what happened) "
+           "and a frame's cost is its least over the runs, which leaves out what the neighbours' load "
+           "added to one run. The wall columns are of the first run." % (WORST_SECONDS, WORST_RUNS), "",
            "| arena | frames | CPU median | CPU p99 | CPU max | wall median | wall p99 | wall max | most cubes in the crowd |",
            "|---|---|---|---|---|---|---|---|---|"]
     details = []
     for index, name in enumerate(arenas()):
-        data = tempfile.mkdtemp(prefix="torus-arena-bench-")
-        times_file = os.path.join(data, "frames.tsv")
-        proc = subprocess.run([exe, "--headless", "--autoplay", "--scene", str(index), "--seconds", str(WORST_SECONDS),
-                               "--seed", "1", "--data-dir", os.path.join(data, "d"), "--frame-times", times_file],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
-        rows = []
-        if proc.returncode == 0:
-            with open(times_file) as f:
-                header = f.readline().rstrip("\n").split("\t")
-                for line in f:
-                    rows.append(dict(zip(header, map(float, line.split("\t")))))
-        else:
-            sys.stderr.write("torus-arena --frame-times on %s exited %d:\n%s\n" % (name, proc.returncode, proc.stdout[-2000:]))
-        shutil.rmtree(data, ignore_errors=True)
+        runs = []
+        for _ in range(WORST_RUNS):
+            data = tempfile.mkdtemp(prefix="torus-arena-bench-")
+            times_file = os.path.join(data, "frames.tsv")
+            proc = subprocess.run([exe, "--headless", "--autoplay", "--scene", str(index), "--seconds", str(WORST_SECONDS),
+                                   "--seed", "1", "--data-dir", os.path.join(data, "d"), "--frame-times", times_file],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+            rows = []
+            if proc.returncode == 0:
+                with open(times_file) as f:
+                    header = f.readline().rstrip("\n").split("\t")
+                    for line in f:
+                        rows.append(dict(zip(header, map(float, line.split("\t")))))
+                runs.append(rows)
+            else:
+                sys.stderr.write("torus-arena --frame-times on %s exited %d:\n%s\n" % (name, proc.returncode, proc.stdout[-2000:]))
+            shutil.rmtree(data, ignore_errors=True)
         figure = "simulation frame, %d s autoplay on %s" % (WORST_SECONDS, name)
-        if not rows:
+        what = lambda r: tuple(v for k, v in r.items() if k not in ("wall_us", "cpu_us"))
+        if not runs or any(len(r) != len(runs[0]) or any(what(a) != what(b) for a, b in zip(r, runs[0])) for r in runs):
+            if runs:
+                sys.stderr.write("the runs of %s did not agree frame by frame\n" % name)
             t.add(figure + ": 99th percentile over median", "≤ %g" % WORST_P99_GOAL, [], "×", lambda m: True)
             continue
+        rows = [dict(r, cpu_us=min(run[i]["cpu_us"] for run in runs)) for i, r in enumerate(runs[0])]
         cpu = [r["cpu_us"] / 1000 for r in rows]
         wall = [r["wall_us"] / 1000 for r in rows]
         cm, cp, cx = med(cpu), percentile(cpu, 99), max(cpu)
@@ -333,8 +345,9 @@ def worst_frames(build, env, t):
                               ("deaths", "deaths")):
                 if r.get(key):
                     did.append(word if key == "scene_loads" else "%d %s" % (r[key], word))
-            lines.append("frame %d: %.3f ms CPU (%.3f wall), %s" % (r["frame"], r["cpu_us"] / 1000, r["wall_us"] / 1000,
-                                                                 ", ".join(did) or "nothing but the run"))
+            if r["frame"] == 1:
+                did.insert(0, "the run's first frame (every component's first-frame call)")
+            lines.append("frame %d: %.3f ms CPU, %s" % (r["frame"], r["cpu_us"] / 1000, ", ".join(did) or "nothing but the run"))
         details.append("- %s, its slowest frames: %s." % (name, "; ".join(lines)))
     return "\n".join(out + [""] + details)
 
@@ -468,6 +481,10 @@ def finish(t, where, times, a, sections=()):
     lines = ["| figure | goal | measured median | min – max | note |", "|---|---|---|---|---|"]
     lines += ["| %s | %s | %s | %s | %s |" % r for r in t.rows]
     print("\n".join(lines))
+    try:
+        where += ", load average %.1f at the end" % os.getloadavg()[0]
+    except OSError:
+        pass
     print("machine: " + where)
     if times is not None:
         write_docs(a.docs, lines, where, times, sections)
@@ -571,6 +588,27 @@ Machine: %s.
 
 ## Notes
 
+- What the worst frames do: the first frame of a run (every component's first-frame call, the scene's
+  downloads started: 1.3–1.7 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (0.4–0.75 ms),
+  and kills (a kill saves the statistics, makes its drop and effect instances and hands the coins
+  over: about 2.2 times the median frame). Kills are 1.5 %% of all frames (about 540 in a 600 s run),
+  so the 99th percentile is a kill frame, and the goal of 2 × the median is missed by that much.
+  Building an instance from its template is not what costs: `perf` over a 300 s autoplay run of the
+  first arena puts `buildTemplate` (the walk of the template's JSON tree, names resolved per
+  instance) at 0.3 %% of the run, about 6 µs an instance, so templates are still built from their
+  trees. The headless frame also carries the autoplay player (an engine system scanning the scene
+  for cubes and pick-ups, about 4 %% of the run), which a player's frame does not. No run died, so
+  no restart frame is among them (a restart's reload is the restart row above: about 10 ms with its
+  first drawn frame, of which the navigation mesh is reused).
+- Idle: a window that is free-running (no `--frames`, `--seconds` or `--record`) waits out the rest of
+  1/60 s after each frame when the swap does not (the offscreen driver, Xvfb), and once a still screen
+  (the start screen, the pause menu, the death panel once the game is frozen) has gone a second with
+  no event, it runs game frames at 10 Hz and draws one every two seconds; any event draws at once.
+  Drawing two a second cost 5–9 %% of a core here: llvmpipe wakes a thread per core for every drawn
+  frame, and those threads were nearly all of it (the game thread 0.7–0.8 %%).
+- The phone's screen: 2400×1080 has 2.81 times the pixels of 1280×720. On llvmpipe the frame cost
+  grows less than the pixels, since the vertex work on the game thread does not grow with them; the
+  glow passes, at a quarter of the window's size, cost per megapixel about what they cost at 1280×720.
 - The machine is shared (its load average is printed above). llvmpipe spreads every pass over one
   thread per core and waits for all of them before the next pass, so on a busy machine a frame costs
   far more wall time than CPU time; the window figures are only comparable between runs at a similar
