@@ -153,6 +153,7 @@ WindowEvents Window::pump(InputSystem* input) {
     SDL_Event e;
     Vec2 windowSize = size();
     while (SDL_PollEvent(&e)) {
+        out.any = true;
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING: out.quit = true; break;

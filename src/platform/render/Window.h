@@ -34,6 +34,7 @@ struct WindowEvents {
     bool quit = false;     // the window was closed or the system asked the game to end
     bool hidden = false;   // minimised, hidden or sent to the background: stop the frames
     bool resized = false;  // the window or its framebuffer changed size
+    bool any = false;      // some event arrived (input, the window): the screen may change
     // The program was sent to the background since the last pump (a phone's home key, a minimised
     // window), even if it is back already: the run pauses and everything is saved.
     bool background = false;
