@@ -122,21 +122,24 @@ void DeathController::Play() {
     setActive(Panel1, true);
     setActive(Panel2, false);
 
-    GetFreeCoinsValue += 1.0f;
-    if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
-        statistics->ensureLoaded();
-        statistics->PlayTimes += 1;
-        statistics->Save();
-    }
-    if (GetFreeCoinsValue > GetFreeCoinsResetValue) GetFreeCoinsValue = 0.0f;
-
     DifficultyController* difficulty = fromRegistry(&Gf::difficultyController);
     PlayerStats* stats = fromRegistry(&Gf::playerStats);
+    {
+        // A run start counts itself twice (the runs statistic and the free-coins counter): both or neither.
+        engine::PrefStore::Group group(engine::prefs());
+        GetFreeCoinsValue += 1.0f;
+        if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
+            statistics->ensureLoaded();
+            statistics->PlayTimes += 1;
+            statistics->Save();
+        }
+        if (GetFreeCoinsValue > GetFreeCoinsResetValue) GetFreeCoinsValue = 0.0f;
+        engine::prefs().setFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+    }
     if (difficulty && stats && difficulty->Round < kBombButtonsFromRound) {
         setActive(stats->BombButton, false);
         setActive(stats->BombButton2, false);
     }
-    engine::prefs().setFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
 
     if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isOnGame = true;
 
@@ -154,6 +157,9 @@ void DeathController::Play() {
 
 void DeathController::Pause() {
     isDead = true;
+    engine::PrefStore& store = engine::prefs();
+    // A death is one save: the runs-lost statistic, the balance and the high score together.
+    engine::PrefStore::Group group(store);
     if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
         statistics->ensureLoaded();
         statistics->Loses += 1;
@@ -171,8 +177,6 @@ void DeathController::Pause() {
         UpdateTexts();
     }
 
-    engine::PrefStore& store = engine::prefs();
-    engine::PrefStore::Group group(store);
     // Without the stats there is no balance to write, and a 0 would replace the saved coins.
     if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
     store.setInt(prefkeys::kHighScore, HighScore);

@@ -439,6 +439,8 @@ void PlayerStats::BuyBomb() {
         return;
     }
     if (Coins < BumbPrice) return;
+    // The bomb's statistic and its price are one purchase: on disk both or neither.
+    engine::PrefStore::Group group(engine::prefs());
     if (StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr) {
         statistics->BombActiveTimes += 1;
         statistics->Save();
