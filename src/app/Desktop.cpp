@@ -66,6 +66,7 @@ DesktopRunner::~DesktopRunner() {
         m.engine.removeSystem(&m.renderer);
     }
     m.audio.shutdown();
+    m.window.setInputClaim(nullptr);
     if (m.window.isOpen()) {
         m.overlay.shutdown();
         m.ui.shutdown();
@@ -83,6 +84,9 @@ int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
 bool DesktopRunner::overlayOpen() const { return impl_->overlay.isOpen(); }
 bool DesktopRunner::overlayReady() const { return impl_->overlay.ready(); }
 int DesktopRunner::lastOverlayDrawCalls() const { return impl_->overlayDrawCalls; }
+long long DesktopRunner::overlaySelection() const { return impl_->overlay.selectedObject(); }
+engine::Vec2 DesktopRunner::windowSize() const { return impl_->window.size(); }
+engine::Vec2 DesktopRunner::framebufferSize() const { return impl_->window.framebufferSize(); }
 std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
@@ -103,7 +107,8 @@ bool DesktopRunner::open(std::string& error) {
     }
     // Without the UI (or the debug overlay) the game still plays and shows; each has logged why.
     const bool uiReady = m.ui.init(config.gles, m.engine.config().assetsDir);
-    m.overlay.init(config.gles);
+    // The overlay reads the mouse and keys first: what it takes (a press on it, typing) is not the game's.
+    if (m.overlay.init(config.gles)) m.window.setInputClaim(&m.overlay);
     m.renderer.setOverlay([&m, uiReady](engine::Scene& scene, engine::Vec2 size) {
         int calls = 0;
         if (uiReady) {
@@ -155,13 +160,8 @@ bool DesktopRunner::run() {
     SteadyClock::time_point last = SteadyClock::now();
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
-        // What the overlay was under last frame decides where this frame's presses go.
-        m.window.setMouseCaptured(m.overlay.wantsMouse());
         engine::WindowEvents events = m.window.pollEvents(&m.input);
         m.delivered();
-        bool mouseDown = false;
-        engine::Vec2 mouse = m.window.mouse(mouseDown);
-        m.overlay.setMouse(mouse, mouseDown);
         if (events.quit || terminationRequested()) {
             // Closed or told to end: the progress is saved before anything else happens.
             m.engine.saveProgressNow();
