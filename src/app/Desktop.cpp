@@ -171,10 +171,10 @@ bool DesktopRunner::run() {
         if (events.hidden) {
             // Nothing runs in the background, and a phone may end a game there without a word: all
             // progress is saved first, the loop sleeps in the event queue, and the clock restarts on
-            // return so no time has passed for the game.
+            // return so no time has passed for the game. A phone's background event comes this way too.
             m.engine.saveProgressNow();
             m.audio.setPaused(true);
-            bool visible = m.window.waitUntilVisible(&m.input);
+            bool visible = m.window.waitUntilVisible(&m.input, &terminationRequested);
             m.delivered();
             if (!visible) {
                 quitByWindow = true;

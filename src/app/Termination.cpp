@@ -16,6 +16,9 @@ extern "C" void onTerminationSignal(int) { requested.store(true, std::memory_ord
 void installTerminationHandler() {
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
+    // Once only: a game that does not end on the first request (stuck somewhere) ends on the second,
+    // as Ctrl-C pressed twice expects, by the system's default action.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);

@@ -1,6 +1,7 @@
 // SIGTERM and SIGINT as a request to quit: the system's way (a shutdown, a service manager, Ctrl-C) of
 // asking the game to end. The handler only raises a flag; the headless and desktop loops look at it
-// between frames and quit the ordinary way, progress saved first.
+// between frames and quit the ordinary way, progress saved first. A second signal of the same kind
+// ends the process at once.
 #pragma once
 
 namespace app {

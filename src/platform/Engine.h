@@ -86,9 +86,10 @@ public:
     }
 
     // Saves all progress now and waits until it is on disk: every component's onSaveProgress, in one
-    // store group, then the drain. The program calls it first thing when it quits, when its window is
-    // minimised or closed, when it goes to the background and on SIGTERM; it can run between frames
-    // only, never from inside one.
+    // store group, then the drain. The one entry point for saving before the program may stop: it
+    // calls it first thing when it quits, when its window is minimised or closed, when it goes to the
+    // background and on SIGTERM, and a phone's lifecycle handler calls it when the app is about to be
+    // suspended. On the game thread and between frames only, never from inside one.
     void saveProgressNow();
 
     void quit() { quitRequested_ = true; }

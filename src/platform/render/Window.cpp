@@ -326,9 +326,16 @@ WindowEvents Window::pollEvents(InputSystem* input) {
     return out;
 }
 
-bool Window::waitUntilVisible(InputSystem* input) {
+bool Window::waitUntilVisible(InputSystem* input, bool (*stopRequested)()) {
     while (impl_->hidden) {
-        if (!SDL_WaitEvent(nullptr)) return true;  // the queue broke: carry on rather than hang
+        if (stopRequested) {
+            // A SIGTERM does not wake the event queue: look at the request between short waits, so a
+            // game told to end in the background ends instead of sleeping on until it is shown.
+            if (stopRequested()) return false;
+            SDL_WaitEventTimeout(nullptr, kStopCheckMs);
+        } else if (!SDL_WaitEvent(nullptr)) {
+            return true;  // the queue broke: carry on rather than hang
+        }
         if (pollEvents(input).quit) return false;
     }
     return true;

@@ -75,8 +75,11 @@ public:
 
     // Hands every queued event to the input (may be nullptr) and reports what happened to the window.
     WindowEvents pollEvents(InputSystem* input);
-    // Sleeps in the event queue until the window is visible again; false when the game should quit.
-    bool waitUntilVisible(InputSystem* input);
+    // Sleeps in the event queue until the window is visible again; false when the game should quit:
+    // the window was closed meanwhile, or `stopRequested` (may be null) says so. A request that raises
+    // no event (a signal) is seen within kStopCheckMs while hidden.
+    static constexpr int kStopCheckMs = 100;
+    bool waitUntilVisible(InputSystem* input, bool (*stopRequested)() = nullptr);
     void swap();
     void toggleFullscreen();
     // Who reads the mouse and keys before the game (nullptr: nobody). Presses it claimed before it was
