@@ -37,9 +37,24 @@ public:
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         return std::string(buf, r.ptr);
     }
+    // Texts may come from the store or the web: bytes that are not UTF-8 become U+FFFD, so the line
+    // stays JSON whatever a text holds.
     static std::string quote(std::string_view s) {
         std::string q = "\"";
-        for (char c : s) {
+        for (size_t i = 0; i < s.size();) {
+            const char c = s[i];
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u >= 0x80) {
+                const size_t n = utf8Length(s.substr(i));
+                if (n == 0) {
+                    q += "\\ufffd";
+                    ++i;
+                } else {
+                    q.append(s.substr(i, n));
+                    i += n;
+                }
+                continue;
+            }
             switch (c) {
                 case '"': q += "\\\""; break;
                 case '\\': q += "\\\\"; break;
@@ -47,16 +62,47 @@ public:
                 case '\r': q += "\\r"; break;
                 case '\t': q += "\\t"; break;
                 default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
+                    if (u < 0x20 || u == 0x7f) {
                         char buf[8];
-                        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                        std::snprintf(buf, sizeof buf, "\\u%04x", u);
                         q += buf;
                     } else {
                         q += c;
                     }
             }
+            ++i;
         }
         return q + "\"";
+    }
+
+    // The length of the well-formed UTF-8 sequence at the start of s (which starts with a byte of 0x80
+    // or above), or 0 when it is not one: no stray continuation, overlong form, surrogate or value past
+    // U+10FFFF.
+    static size_t utf8Length(std::string_view s) {
+        const unsigned char b0 = static_cast<unsigned char>(s[0]);
+        size_t n = 0;
+        uint32_t cp = 0;
+        if (b0 >= 0xc2 && b0 <= 0xdf) {
+            n = 2;
+            cp = b0 & 0x1f;
+        } else if (b0 >= 0xe0 && b0 <= 0xef) {
+            n = 3;
+            cp = b0 & 0x0f;
+        } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+            n = 4;
+            cp = b0 & 0x07;
+        } else {
+            return 0;
+        }
+        if (s.size() < n) return 0;
+        for (size_t k = 1; k < n; ++k) {
+            const unsigned char b = static_cast<unsigned char>(s[k]);
+            if ((b & 0xc0) != 0x80) return 0;
+            cp = (cp << 6) | (b & 0x3f);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return 0;
+        return n;
     }
 
 private:

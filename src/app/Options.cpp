@@ -87,7 +87,7 @@ std::string usage() {
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
            "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
-           "                   [--validate] [--check-invariants] [--help] [--version]\n"
+           "                   [--random-input] [--validate] [--check-invariants] [--help] [--version]\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -95,6 +95,8 @@ std::string usage() {
            "  --seconds S        run S seconds of frames (headless default: 60)\n"
            "  --frames N         run N frames\n"
            "  --autoplay         let the built-in player play\n"
+           "  --random-input     headless: random taps, presses of whatever control shows, drags, stick\n"
+           "                     moves, back keys and ad closes, from the seed (with or without --autoplay)\n"
            "  --seed N           seed of the game's random source (default: 1 headless; in a window,\n"
            "                     one from the clock, logged at the start)\n"
            "  --data-dir DIR     where saved progress lives (default $XDG_DATA_HOME/torus-arena)\n"
@@ -134,6 +136,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--random-input") o.randomInput = true;
         else if (a == "--gles") o.gles = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--check-invariants") o.checkInvariants = true;

@@ -29,6 +29,7 @@ struct Options {
     std::optional<double> seconds;   // [s] of frames at the fixed frame time, whatever the time scale
     std::optional<int64_t> frames;
     bool autoplay = false;
+    bool randomInput = false;        // --random-input: random taps, drags, keys and ad closes
     uint64_t seed = 1;               // headless default; a window without --seed takes one from the clock
     bool seedGiven = false;          // --seed was on the command line
     std::string dataDir;             // "" = the default data directory

@@ -7,10 +7,12 @@
 #include "app/Autoplay.h"
 #include "app/Invariants.h"
 #include "app/JsonLine.h"
+#include "app/RandomInput.h"
 #include "app/Termination.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
@@ -44,14 +46,18 @@ HeadlessRunner::~HeadlessRunner() = default;
 
 HeadlessRunner::Tally HeadlessRunner::tally() const {
     engine::PrefStore& store = engine_.prefs();
+    // A count the statistics refuse to load (negative, or past the room they keep) starts again from 0.
+    auto count = [&store](std::string_view key) -> int64_t {
+        const int32_t n = store.getInt(key, 0);
+        return n >= 0 && n <= game::kStoredCountMax ? n : 0;
+    };
     Tally t;
-    t.runs = store.getInt(game::prefkeys::kStatisticsPlayTimes, 0);
-    t.deaths = store.getInt(game::prefkeys::kStatisticsLoses, 0);
-    t.torusLong = store.getInt(game::prefkeys::kStatisticsTorusActiveTimes, 0);
-    t.torusShort = store.getInt(game::prefkeys::kStatisticsTorus2ActiveTimes, 0);
-    t.bombs = store.getInt(game::prefkeys::kStatisticsBombActiveTimes, 0);
-    for (int32_t type = 0; type < kCountedEnemyTypes; ++type)
-        t.kills += store.getInt(game::prefkeys::statisticsTypeKey(type), 0);
+    t.runs = count(game::prefkeys::kStatisticsPlayTimes);
+    t.deaths = count(game::prefkeys::kStatisticsLoses);
+    t.torusLong = count(game::prefkeys::kStatisticsTorusActiveTimes);
+    t.torusShort = count(game::prefkeys::kStatisticsTorus2ActiveTimes);
+    t.bombs = count(game::prefkeys::kStatisticsBombActiveTimes);
+    for (int32_t type = 0; type < kCountedEnemyTypes; ++type) t.kills += count(game::prefkeys::statisticsTypeKey(type));
     return t;
 }
 
@@ -81,6 +87,12 @@ bool HeadlessRunner::run() {
             engine_.addSystem(autoplay_.get());
         }
     }
+    if (options_.randomInput) {
+        if (engine::InputSystem* input = engine_.findSystem<engine::InputSystem>()) {
+            randomInput_ = std::make_unique<RandomInput>(*input, options_.seed);
+            engine_.addSystem(randomInput_.get());
+        }
+    }
     for (; framesRun_ < frameBudget_ && !engine_.quitRequested() && !terminationRequested(); ++framesRun_) {
         engine_.frame(kFixedFrameSeconds);
         if (!engine_.scene()) break;  // a requested scene failed to load
@@ -89,6 +101,7 @@ bool HeadlessRunner::run() {
     // Quitting saves first, before anything else runs (main drains once more at the very end).
     engine_.saveProgressNow();
     if (autoplay_) engine_.removeSystem(autoplay_.get());
+    if (randomInput_) engine_.removeSystem(randomInput_.get());
     if (invariants_) invariants_->checkStoreFile(framesRun_);
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return engine_.scene() != nullptr;
@@ -155,6 +168,15 @@ std::string HeadlessRunner::summary() const {
         .add("tutorial_done", engine_.prefs().getInt(game::prefkeys::kTutorialIsEnabled, 1) == 0)
         .add("language", engine_.prefs().getString(game::prefkeys::kSelectedLanguageType))
         .add("scene_changes", sceneChanges_);
+    if (randomInput_) {
+        const RandomInput::Counts& c = randomInput_->counts();
+        line.add("random_taps", c.taps)
+            .add("random_presses", c.presses)
+            .add("random_drags", c.drags)
+            .add("random_back_keys", c.backKeys)
+            .add("random_sticks", c.sticks)
+            .add("random_ad_closes", c.adCloses);
+    }
     std::string visited = "[";
     for (size_t i = 0; i < scenesVisited_.size(); ++i)
         visited += (i ? "," : "") + std::to_string(scenesVisited_[i]);

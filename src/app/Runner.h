@@ -19,6 +19,7 @@ class Engine;
 namespace app {
 
 class Autoplay;
+class RandomInput;
 class InvariantChecker;
 
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;  // [s] headless frame time
@@ -58,6 +59,7 @@ private:
     const Options& options_;
     engine::Engine& engine_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<RandomInput> randomInput_;  // --random-input
     std::unique_ptr<InvariantChecker> invariants_;  // --check-invariants
     int64_t frameBudget_ = 0;
     int64_t framesRun_ = 0;

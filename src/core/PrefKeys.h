@@ -68,42 +68,44 @@ inline constexpr std::string_view kMusicOn = "Music On";
 
 enum class PrefType { Int, Float, Text };
 
-// The type a fixed key is always used with; the per-type statistics keys are ints too. nullopt for a key
-// the game does not fix (remote values carry their own names in scene data).
+// Every fixed key with the type it is always used with; the per-type statistics keys (ints) come on top.
+struct KeyEntry {
+    std::string_view key;
+    PrefType type;
+};
+inline constexpr KeyEntry kKeyTable[] = {
+    {kHighScore, PrefType::Int},
+    {kGetFreeCoinsValue, PrefType::Float},
+    {kCoins, PrefType::Int},
+    {kPlayerDamage, PrefType::Int},
+    {kUpgradePricePlayerDamage, PrefType::Int},
+    {kUpgradePriceBaseHealth, PrefType::Int},
+    {kMaxStartHealth, PrefType::Float},
+    {kSwitchPricesImagesPosNum, PrefType::Int},
+    {kSelectedLanguageType, PrefType::Text},
+    {kWorld24, PrefType::Int},
+    {kWorld500, PrefType::Int},
+    {kQualityIntData, PrefType::Int},
+    {kIsOnStartQualityIntData, PrefType::Int},
+    {kIsOnStartQualityIntData2, PrefType::Int},
+    {kStatisticsPlayTimes, PrefType::Int},
+    {kStatisticsLoses, PrefType::Int},
+    {kStatisticsTotalEarnedCoins, PrefType::Int},
+    {kStatisticsTorusActiveTimes, PrefType::Int},
+    {kStatisticsTorus2ActiveTimes, PrefType::Int},
+    {kStatisticsBombActiveTimes, PrefType::Int},
+    {kTutorialIsEnabled, PrefType::Int},
+    {kIsTestAdInt, PrefType::Int},
+    {kAdsIsEnabledMaster, PrefType::Int},
+    {kFalseBanner, PrefType::Float},
+    {kSoundOn, PrefType::Int},
+    {kMusicOn, PrefType::Int},
+};
+
+// The type of a fixed or per-type statistics key. nullopt for a key the game does not fix (remote
+// values carry their own names in scene data).
 inline std::optional<PrefType> typeOf(std::string_view key) {
-    struct Entry {
-        std::string_view key;
-        PrefType type;
-    };
-    static constexpr Entry kTable[] = {
-        {kHighScore, PrefType::Int},
-        {kGetFreeCoinsValue, PrefType::Float},
-        {kCoins, PrefType::Int},
-        {kPlayerDamage, PrefType::Int},
-        {kUpgradePricePlayerDamage, PrefType::Int},
-        {kUpgradePriceBaseHealth, PrefType::Int},
-        {kMaxStartHealth, PrefType::Float},
-        {kSwitchPricesImagesPosNum, PrefType::Int},
-        {kSelectedLanguageType, PrefType::Text},
-        {kWorld24, PrefType::Int},
-        {kWorld500, PrefType::Int},
-        {kQualityIntData, PrefType::Int},
-        {kIsOnStartQualityIntData, PrefType::Int},
-        {kIsOnStartQualityIntData2, PrefType::Int},
-        {kStatisticsPlayTimes, PrefType::Int},
-        {kStatisticsLoses, PrefType::Int},
-        {kStatisticsTotalEarnedCoins, PrefType::Int},
-        {kStatisticsTorusActiveTimes, PrefType::Int},
-        {kStatisticsTorus2ActiveTimes, PrefType::Int},
-        {kStatisticsBombActiveTimes, PrefType::Int},
-        {kTutorialIsEnabled, PrefType::Int},
-        {kIsTestAdInt, PrefType::Int},
-        {kAdsIsEnabledMaster, PrefType::Int},
-        {kFalseBanner, PrefType::Float},
-        {kSoundOn, PrefType::Int},
-        {kMusicOn, PrefType::Int},
-    };
-    for (const Entry& e : kTable)
+    for (const KeyEntry& e : kKeyTable)
         if (e.key == key) return e.type;
     if (key.size() > kStatisticsTypePrefix.size() && key.substr(0, kStatisticsTypePrefix.size()) == kStatisticsTypePrefix) {
         std::string_view digits = key.substr(kStatisticsTypePrefix.size());

@@ -5,6 +5,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownController.h"
 #include "flow/LanguageController.h"
@@ -100,9 +101,9 @@ int32_t DeathController::coins() const {
 }
 
 void DeathController::onFirstFrame() {
-    engine::PrefStore& store = engine::prefs();
-    HighScore = store.getInt(prefkeys::kHighScore, HighScore);
-    GetFreeCoinsValue = store.getFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+    HighScore = storedIntIn(prefkeys::kHighScore, HighScore, 0, kStoredCountMax);
+    // A run counter: NaN or an infinity would never count back to the offer.
+    GetFreeCoinsValue = storedFloatIn(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue, 0.0f, kStoredAmountMax);
     setText(HighScoreText2, labelled(kStartHighScoreLabel, HighScore, false));
     setText(CoinsText, std::to_string(coins()));
     setActive(GetFreeCoinsGo, GetFreeCoinsValue == 0.0f);
@@ -121,21 +122,24 @@ void DeathController::Play() {
     setActive(Panel1, true);
     setActive(Panel2, false);
 
-    GetFreeCoinsValue += 1.0f;
-    if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
-        statistics->ensureLoaded();
-        statistics->PlayTimes += 1;
-        statistics->Save();
-    }
-    if (GetFreeCoinsValue > GetFreeCoinsResetValue) GetFreeCoinsValue = 0.0f;
-
     DifficultyController* difficulty = fromRegistry(&Gf::difficultyController);
     PlayerStats* stats = fromRegistry(&Gf::playerStats);
+    {
+        // A run start counts itself twice (the runs statistic and the free-coins counter): both or neither.
+        engine::PrefStore::Group group(engine::prefs());
+        GetFreeCoinsValue += 1.0f;
+        if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
+            statistics->ensureLoaded();
+            statistics->PlayTimes += 1;
+            statistics->Save();
+        }
+        if (GetFreeCoinsValue > GetFreeCoinsResetValue) GetFreeCoinsValue = 0.0f;
+        engine::prefs().setFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
+    }
     if (difficulty && stats && difficulty->Round < kBombButtonsFromRound) {
         setActive(stats->BombButton, false);
         setActive(stats->BombButton2, false);
     }
-    engine::prefs().setFloat(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue);
 
     if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isOnGame = true;
 
@@ -153,6 +157,9 @@ void DeathController::Play() {
 
 void DeathController::Pause() {
     isDead = true;
+    engine::PrefStore& store = engine::prefs();
+    // A death is one save: the runs-lost statistic, the balance and the high score together.
+    engine::PrefStore::Group group(store);
     if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
         statistics->ensureLoaded();
         statistics->Loses += 1;
@@ -170,8 +177,6 @@ void DeathController::Pause() {
         UpdateTexts();
     }
 
-    engine::PrefStore& store = engine::prefs();
-    engine::PrefStore::Group group(store);
     // Without the stats there is no balance to write, and a 0 would replace the saved coins.
     if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
     store.setInt(prefkeys::kHighScore, HighScore);

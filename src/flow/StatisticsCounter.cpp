@@ -4,6 +4,7 @@
 
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -68,10 +69,10 @@ void StatisticsCounter::OrgnizeData_1() {
 }
 
 void StatisticsCounter::Load() {
-    engine::PrefStore& store = engine::prefs();
-    for (const ScalarCounter& c : kScalars) this->*c.field = store.getInt(c.key, this->*c.field);
+    // Counts only rise, one at a time: a negative count or one at the end of the int range is refused.
+    for (const ScalarCounter& c : kScalars) this->*c.field = storedIntIn(c.key, this->*c.field, 0, kStoredCountMax);
     size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
-    for (size_t i = 0; i < n; ++i) EnemiesDestroyTimes[i] = store.getInt(EnemiesDestroyTimesData[i], 0);
+    for (size_t i = 0; i < n; ++i) EnemiesDestroyTimes[i] = storedIntIn(EnemiesDestroyTimesData[i], 0, 0, kStoredCountMax);
 }
 
 void StatisticsCounter::Save() {

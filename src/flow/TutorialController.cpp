@@ -3,6 +3,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
@@ -57,7 +58,8 @@ void TutorialController::describe(engine::FieldVisitor& v) {
 }
 
 void TutorialController::onCreate() {
-    isEnabled = engine::prefs().getInt(prefkeys::kTutorialIsEnabled, isEnabled);
+    // Only 0 (done) and 1 (still to run) mean anything; the run start treats every other value as pending.
+    isEnabled = storedIntIn(prefkeys::kTutorialIsEnabled, isEnabled, 0, 1);
 }
 
 void TutorialController::onFirstFrame() {
@@ -85,6 +87,9 @@ void TutorialController::Pause() {
         setPaused(true);  // with it the back key does nothing; the time scale stays 1
         return;
     }
+    // Done from here on, whatever the field held: the run start below must not take the tutorial
+    // for pending again and call back here.
+    isEnabled = 0;
     isTutorial_2 = false;
     OnTutorial = false;
     setPaused(false);

@@ -6,6 +6,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "core/StoredValue.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/EnemyController.h"
 #include "enemies/EnemyDamage.h"
@@ -214,13 +215,14 @@ void PlayerStats::onFirstFrame() {
 }
 
 void PlayerStats::Load() {
-    engine::PrefStore& store = engine::prefs();
-    Coins = store.getInt(prefkeys::kCoins, Coins);
-    PlayerDamage = store.getInt(prefkeys::kPlayerDamage, PlayerDamage);
-    UpgradePrice_PlayerDamage = store.getInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);
-    UpgradePrice_BaseHealth = store.getInt(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth);
+    // A tap must hurt, a price must cost and the start health must be alive: anything else is refused.
+    Coins = storedIntIn(prefkeys::kCoins, Coins, 0, kStoredCountMax);
+    PlayerDamage = storedIntIn(prefkeys::kPlayerDamage, PlayerDamage, 1, kStoredCountMax);
+    UpgradePrice_PlayerDamage =
+        storedIntIn(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage, 1, kStoredCountMax);
+    UpgradePrice_BaseHealth = storedIntIn(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth, 1, kStoredCountMax);
     if (HealthController* health = healthController())
-        health->MaxStartHealth = store.getFloat(prefkeys::kMaxStartHealth, health->MaxStartHealth);
+        health->MaxStartHealth = storedFloatIn(prefkeys::kMaxStartHealth, health->MaxStartHealth, 1.0f, kStoredAmountMax);
 }
 
 void PlayerStats::Save() {
@@ -437,6 +439,8 @@ void PlayerStats::BuyBomb() {
         return;
     }
     if (Coins < BumbPrice) return;
+    // The bomb's statistic and its price are one purchase: on disk both or neither.
+    engine::PrefStore::Group group(engine::prefs());
     if (StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr) {
         statistics->BombActiveTimes += 1;
         statistics->Save();

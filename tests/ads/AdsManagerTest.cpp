@@ -142,9 +142,13 @@ TEST_F(AdsManagerTest, FreeCoinsWaitForAReadyVideoAndAFailedShowPaysAtTheNextErr
     first.receiver->onAdFinish("rewardedVideo", ShowResult::Failed);
     runFrames(1);
     EXPECT_EQ(stats().Coins, coins);
+    const uint64_t units = engine::prefs().unitsWritten();
     first.receiver->onAdError("network lost");
     runFrames(1);
     EXPECT_EQ(stats().Coins, coins + ads().FreeCoinValue);
+    EXPECT_EQ(engine::prefs().unitsWritten() - units, 1u) << "the reward and its statistic are one unit";
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kStatisticsTotalEarnedCoins, -1),
+              game::Gf::master->statisticsCounter->TotalEarnedCoins);
     EXPECT_FALSE(ads().isFreeCoin);
     EXPECT_FALSE(ads().FreeCoinLoadingAd->activeSelf());
     EXPECT_EQ(ads().FreeCoinButtonAnimator->currentState(), "GetFreeCoin 2_GetCoin");

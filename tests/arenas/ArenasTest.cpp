@@ -189,7 +189,7 @@ TEST_P(ArenasTest, ABombPressSpendsSeventyCoinsAndKillsTheListedCubes) {
     stats().Coins = 70;
     ASSERT_TRUE(gf().PressSound);
     const int64_t presses = gf().PressSound->playCount();
-    pressUi("Hud/BombButton2");
+    pressUi("Hud/InRun/BombButton2");
     EXPECT_EQ(stats().Coins, 0);
     EXPECT_EQ(gf().PressSound->playCount(), presses + 1);
     ASSERT_TRUE(stats().BombAnimator);
@@ -203,10 +203,10 @@ TEST_P(ArenasTest, ABombPressSpendsSeventyCoinsAndKillsTheListedCubes) {
     difficulty().Round = 5;
     pressUi("Hud/InRun/LayoutSwitch/ToRight");
     stats().Coins = 69;
-    pressUi("Hud/BombButton");
+    pressUi("Hud/InRun/BombButton");
     EXPECT_EQ(stats().Coins, 69) << "below the price";
     stats().Coins = 70;
-    pressUi("Hud/BombButton");
+    pressUi("Hud/InRun/BombButton");
     EXPECT_EQ(stats().Coins, 0);
 }
 

@@ -58,8 +58,8 @@ TEST_P(DarkRings, EveryShippedRingLevelBreaksOnTheTorusThePlayerBuys) {
         game::PefectTorus& torus = *gf2.pefectTorus;
         if (!torus.isActive && !playerStats().TorusDeleyBool && active("Hud/InRun/RightButtons/Torus2"))
             tapUi("Hud/InRun/RightButtons/Torus2");  // the long ring, bought as a player buys it
-        else if (!torus.isActive && active("Hud/BombButton"))
-            tapUi("Hud/BombButton");  // between two purchases the bomb fires the long ring too
+        else if (!torus.isActive && active("Hud/InRun/BombButton"))
+            tapUi("Hud/InRun/BombButton");  // between two purchases the bomb fires the long ring too
         for (const auto& o : scene().objects()) {
             if (o->isDestroyed() || !o->compareTag("Enemy")) continue;
             const auto* cube = o->getComponent<game::EnemyController>();

@@ -18,8 +18,8 @@
 namespace economytest {
 namespace {
 
-constexpr std::string_view kBombRight = "Hud/BombButton";
-constexpr std::string_view kBombLeft = "Hud/BombButton2";
+constexpr std::string_view kBombRight = "Hud/InRun/BombButton";
+constexpr std::string_view kBombLeft = "Hud/InRun/BombButton2";
 constexpr std::string_view kFlash = "Game/Stats/BombFlash";
 
 class BombTest : public EconomyFixture {
@@ -80,8 +80,11 @@ TEST_F(BombTest, TheBombCostsItsPriceOnEitherButtonAndIsRefusedBelowIt) {
         torus().setEnabled(false);
         const int64_t sounds = pressSounds();
         const std::string labelBefore = label(kCoinsLabel);
+        const uint64_t units = engine().prefs().unitsWritten();
         tapUi(c.left ? kBombLeft : kBombRight);
         if (c.bought) ++bombs;
+        EXPECT_EQ(engine().prefs().unitsWritten() - units, c.bought ? 1u : 0u)
+            << "the bomb's statistic and its price are one purchase on disk";
 
         EXPECT_EQ(stats().Coins, c.bought ? c.coins - 70 : c.coins);
         EXPECT_EQ(storedInt(keys::kCoins), c.bought ? c.coins - 70 : 12345);

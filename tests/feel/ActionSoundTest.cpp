@@ -257,8 +257,8 @@ TEST_F(ActionSoundTest, TheBombAndANewArenaAreHeard) {
     load(0);
     startAudio();
     act("the start", kSounds + "Click", [&] { tapUi("Hud/Start/StartButton"); });
-    ASSERT_TRUE(active("Hud/BombButton"));
-    act("the bomb", kSounds + "Bomb", [&] { tapUi("Hud/BombButton"); });
+    ASSERT_TRUE(active("Hud/InRun/BombButton"));
+    act("the bomb", kSounds + "Bomb", [&] { tapUi("Hud/InRun/BombButton"); });
     runPaced(1.5);
     // The load itself is no part of the wait: the new arena greets the player on its first frame.
     ASSERT_TRUE(loadScene(1));

@@ -52,6 +52,28 @@ TEST_F(RunFlowTest, FreeCoinsOfferShowsOnTheFirstLoadAndEveryThirdLoadAfterARunS
     EXPECT_EQ(engine().prefs().getInt(keys::kStatisticsLoses, -1), 4);
 }
 
+// A run start writes the runs statistic and the free-coins counter, a death the runs lost, the balance
+// and the high score: each reaches the store as one unit, so no kill can leave half of it on disk.
+TEST_F(RunFlowTest, ARunStartAndADeathEachReachTheStoreAsOneUnit) {
+    loadArena();
+    runFrames(2);
+    const engine::PrefStore& store = engine().prefs();
+    uint64_t before = store.unitsWritten();
+    tapStart();
+    EXPECT_EQ(store.unitsWritten() - before, 1u) << "the run start";
+    EXPECT_EQ(store.getInt(keys::kStatisticsPlayTimes, -1), 1);
+    EXPECT_EQ(store.getFloat(keys::kGetFreeCoinsValue, -1.0f), 1.0f);
+
+    playerStats().Coins = 37;
+    death().Score = 120;
+    before = store.unitsWritten();
+    takeDamageTo(0);
+    EXPECT_EQ(store.unitsWritten() - before, 1u) << "the death";
+    EXPECT_EQ(store.getInt(keys::kStatisticsLoses, -1), 1);
+    EXPECT_EQ(store.getInt(keys::kCoins, -1), 37);
+    EXPECT_EQ(store.getInt(keys::kHighScore, -1), 120);
+}
+
 TEST_F(RunFlowTest, DeathShowsThePanelAtOnceTheScorePageAfterASecondAndFreezesTheGameAfterThree) {
     loadArena();
     tapStart();

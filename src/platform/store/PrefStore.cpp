@@ -314,6 +314,8 @@ struct PrefStore::Impl {
     // Game-thread state: the writes of the open groups, handed to the queue when the outermost ends.
     int groupDepth = 0;
     std::vector<Write> grouped;
+    bool groupWrote = false;  // a write joined the open groups (also in a memory-only store)
+    uint64_t units = 0;       // lone writes and whole groups so far
 
     // Shared, under the mutex: the queue and the sequence numbers drain() waits on.
     std::mutex mutex;
@@ -563,6 +565,8 @@ void PrefStore::Impl::set(std::string_view key, V&& value) {
     } else {
         it->second.template emplace<T>(value);
     }
+    if (groupDepth > 0) groupWrote = true;
+    else ++units;
     if (!writer.joinable()) return;
 
     // Built outside the lock (a text value allocates); inside, a move into a vector that has room.
@@ -580,7 +584,10 @@ void PrefStore::Impl::set(std::string_view key, V&& value) {
 // The writer takes the whole queue at once and commits it as one transaction (a failed one is retried
 // whole), so writes that enter the queue under one lock always land together.
 void PrefStore::Impl::endGroup() {
-    if (--groupDepth > 0 || grouped.empty()) return;
+    if (--groupDepth > 0) return;
+    units += groupWrote;
+    groupWrote = false;
+    if (grouped.empty()) return;
     {
         std::lock_guard lock(mutex);
         for (Write& w : grouped) queue.push_back(std::move(w));
@@ -631,5 +638,7 @@ void PrefStore::drain() {
 const std::string& PrefStore::filePath() const { return impl_->path; }
 
 bool PrefStore::isPersistent() const { return impl_->persistent.load(); }
+
+uint64_t PrefStore::unitsWritten() const { return impl_->units; }
 
 }  // namespace engine

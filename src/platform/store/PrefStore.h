@@ -58,6 +58,10 @@ public:
     // store that could not open its file, and while commits fail (full disk); true again once one works.
     const std::string& filePath() const;
     bool isPersistent() const;
+    // How many units of writing the game has made so far: a write outside any group is one, a whole
+    // outermost group with writes in it is one. Each unit reaches the file whole or not at all, so a
+    // save that must not be split shows as exactly one.
+    uint64_t unitsWritten() const;
 
 private:
     struct Impl;
