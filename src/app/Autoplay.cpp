@@ -195,7 +195,7 @@ void Autoplay::lateFrame(engine::Scene& scene) {
         lapseUntil_ = now + random_.rangeFloat(kLapseMin, kLapseMax);
         lapseAt_ = lapseUntil_ + random_.rangeFloat(kLapseEveryMin, kLapseEveryMax);
     }
-    if (now < lapseUntil_) {
+    if (now < lapseUntil_ || cashingIn()) {
         setStick({});
         return;
     }

@@ -24,6 +24,10 @@ class GameObject;
 class InputSystem;
 }  // namespace engine
 
+namespace game {
+class PlayerStats;
+}  // namespace game
+
 namespace app {
 
 class Autoplay : public engine::EngineSystem {
@@ -96,6 +100,12 @@ private:
     // During a run: a bomb when the arena is crowded, the long ring when cubes come near (the short one
     // in a tight spot), keeping what the next upgrades cost unless a hostile ring closes in.
     void spendInRun(engine::Scene& scene, engine::GameObject& player, double now);
+    // The purse holds every next upgrade on sale and the run is on the first side: this run has
+    // earned what it was for, and the ball is left to the cubes so that the shop comes.
+    bool cashingIn() const;
+    // Coins the run keeps in the purse: on the first side, the whole way to the dark-cubes side;
+    // elsewhere the next upgrade of each kind.
+    static int32_t firstSideReserve(const game::PlayerStats& stats);
     // The nearest pickup on the screen within reach, to tap before any cube.
     bool aimPickup(engine::Scene& scene, engine::GameObject& player, engine::Vec2& aim);
     // Where the side wants the ball: towards a charging pad, away from hostile rings.

@@ -1,6 +1,7 @@
 // The autoplay player's spending and collecting: the upgrade panel between runs, torus charges and
 // bombs during a run, pickups, and the dark-cubes side's charging pads and hostile rings. A person
 // spends on the run only what the next upgrade does not need.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"
+#include "enemies/SpownController.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -48,7 +50,56 @@ bool isLiveCube(const engine::GameObject& o, const game::EnemyController** cubeO
     return true;
 }
 
+// What the next upgrade of each kind still on sale costs.
+int32_t upgradeReserve(const game::PlayerStats& stats) {
+    int32_t reserve = 0;
+    if (stats.PlayerDamage < stats.MaxPlayerDamage) reserve += stats.UpgradePrice_PlayerDamage;
+    if (stats.Object.size() > 2 && !(stats.Object[2] && stats.Object[2]->activeSelf()))
+        reserve += stats.UpgradePrice_BaseHealth;
+    return reserve;
+}
+
 }  // namespace
+
+// What the upgrades still cost that take the player to the dark-cubes side (damage above 14 with a
+// start health of 100 or more), at the prices the shop will ask; 0 once there.
+int32_t wayToTheDarkSide(const game::PlayerStats& stats, float startHealth) {
+    constexpr int32_t kPriceSteps = 950;  // prices below this rise at each purchase
+    int32_t cost = 0;
+    int32_t price = stats.UpgradePrice_PlayerDamage;
+    for (int32_t damage = stats.PlayerDamage; damage <= 14; ++damage) {
+        cost += price;
+        if (price < kPriceSteps) price += 50;
+    }
+    const bool strongByDamage = stats.PlayerDamage > 36;
+    price = stats.UpgradePrice_BaseHealth;
+    for (float health = startHealth; health < 100.0f && !strongByDamage;) {
+        cost += price;
+        if (price < kPriceSteps) price += 60;
+        health += health >= 91.0f ? 11.0f : 7.0f;
+    }
+    return cost;
+}
+
+bool Autoplay::cashingIn() const {
+    // The upgrades are sold only on the start screen, and the only way there from a run is its end. A
+    // player who has banked the next upgrades on the first side, where the run can go on for hours
+    // at Round 9, lets this one go: upgrades are what lead to the dark-cubes side and on. The dark
+    // side's runs end by themselves soon enough (and a cleared arena moves the run on).
+    const game::PlayerStats* stats = playerStats();
+    const game::Gf2* gf2 = game::Gf2::master.get();
+    if (!stats || !gf2 || (gf2->spownControllerD && gf2->spownController == gf2->spownControllerD)) return false;
+    const int32_t reserve = firstSideReserve(*stats);
+    return reserve > 0 && stats->Coins >= reserve;
+}
+
+int32_t Autoplay::firstSideReserve(const game::PlayerStats& stats) {
+    const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+    const game::Gf2* gf2 = game::Gf2::master.get();
+    const bool firstSide = gf2 && !(gf2->spownControllerD && gf2->spownController == gf2->spownControllerD);
+    if (!firstSide || !health) return upgradeReserve(stats);
+    return std::max(upgradeReserve(stats), wayToTheDarkSide(stats, health->MaxStartHealth));
+}
 
 engine::Button* Autoplay::statsControl(engine::Scene& scene, std::string_view op) {
     return control<game::PlayerStats>(scene, op);
@@ -107,10 +158,7 @@ void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, doub
     // What the next upgrade of each kind costs stays in the purse, so that the coins add up to
     // upgrades at the next start screen, which comes only after a death; the run spends what lies
     // above it.
-    int32_t reserve = 0;
-    if (stats->PlayerDamage < stats->MaxPlayerDamage) reserve += stats->UpgradePrice_PlayerDamage;
-    if (stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf()))
-        reserve += stats->UpgradePrice_BaseHealth;
+    const int32_t reserve = firstSideReserve(*stats);
     // With nothing left to upgrade the whole purse is for the run; and staying alive comes before the
     // next upgrade when a ring closes in.
     const int32_t spare = stats->Coins - (ringClose ? 0 : reserve);

@@ -5,6 +5,7 @@
 // one walks the real ball onto a pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/Gf2.h"
+#include "enemies/TorusEnemy_Spowner.h"
 #include "platform/Engine.h"
 #include "platform/physics/RollingBody.h"
 #include "platform/render/Renderer.h"
@@ -67,9 +69,10 @@ protected:
     game::TorusChargerAssist* pad[3] = {};
 };
 
-TEST_F(DarkSide, ShippedChargerTakesFiftySecondsAndShowsEveryLevel) {
-    // The class's own rate would take 500 s of standing, longer than a life on this side lasts.
-    EXPECT_FLOAT_EQ(charger->MaxChargeValue / charger->ChargeSpeed, 50.0f);
+TEST_F(DarkSide, ShippedChargerTakesTenSecondsAndShowsEveryLevel) {
+    // The class's own rate would take 500 s of standing, longer than a life on this side lasts; and
+    // until the first level the torus is no match for the stronger hostile rings.
+    EXPECT_FLOAT_EQ(charger->MaxChargeValue / charger->ChargeSpeed, 10.0f);
     EXPECT_EQ(charger->ChargeLevel, 0);
     EXPECT_EQ(charger->MaxChargeLevel, 4);
     ASSERT_TRUE(ring());
@@ -132,6 +135,26 @@ TEST_F(DarkSide, TheBallStandingOnAPadChargesUntilItLeaves) {
     EXPECT_TRUE(ring()->material == charger->TorusMaterial[0]);
     EXPECT_GT(charger->ChargeValue, atFiring);
 }
+
+// A stronger ring that meets the burning torus holds it burning, and a burning torus charges nothing:
+// the torus must never be weaker than a ring once the player has stood a level's worth on any pad.
+class EveryPad : public DarkSide, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryPad, ALevelsWorthOfStandingMakesTheTorusAMatchForEveryRing) {
+    game::TorusChargerAssist* p = pad[GetParam()];
+    ASSERT_TRUE(gf2->torusEnemy_Spowner);
+    uint8_t strongest = 0;
+    for (uint8_t level : gf2->torusEnemy_Spowner->TorusLevel) strongest = std::max(strongest, level);
+    auto* ball = player->getComponent<engine::RollingBody>();
+    ASSERT_TRUE(ball);
+    const engine::Vec3 at = p->transform().position();
+    ball->teleport({at.x, 0.5f, at.z});
+    runSeconds(charger->MaxChargeValue / charger->ChargeSpeed + 0.5f);
+    ASSERT_EQ(charger->ChargeLevel, 1) << "one level of standing on the pad";
+    EXPECT_GE(torus->TorusLevel, strongest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryPad, ::testing::Values(0, 1, 2));
 
 struct StepCase {
     const char* name;
