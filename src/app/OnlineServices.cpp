@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <map>
 
+#include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/store/PrefStore.h"
 
 namespace app {
 
@@ -22,8 +24,32 @@ engine::WebConfig webConfigFrom(const Settings& s) {
     return c;
 }
 
+namespace {
+// The service's screens in the language the player chose, as a phone's service follows the phone's.
+// Arabic is in presentation forms, visual order, like every Arabic text of the game.
+engine::GameServiceTexts gameServiceTexts() {
+    struct Row {
+        std::string_view language;
+        engine::GameServiceTexts texts;
+    };
+    static const Row kRows[] = {
+        {"Arabic", {"؟ﺏﺎﻌﻟﻷ﻿ﺍ ﺔﻣﺪﺧ ﻰﻟﺇ ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ءﺎﻐﻟﺇ", "ﺞﺋﺎﺘﻨﻟﺍ ﻞﻀﻓﺃ", "ﺪﻌﺑ ﺞﺋﺎﺘﻧ ﺪﺟﻮﺗ ﻻ﻿", "ﻕﻼ﻿ﻏﺇ"}},
+        {"France", {"Se connecter au service de jeux ?", "Se connecter", "Annuler", "Meilleurs scores", "Pas encore de score", "Fermer"}},
+        {"German", {"Beim Spieledienst anmelden?", "Anmelden", "Abbrechen", "Bestenliste", "Noch keine Punkte", "Schließen"}},
+        {"Spain", {"¿Iniciar sesión en el servicio de juegos?", "Iniciar sesión", "Cancelar", "Mejores puntuaciones", "Aún no hay puntuaciones", "Cerrar"}},
+        {"Italy", {"Accedere al servizio di gioco?", "Accedi", "Annulla", "Punteggi migliori", "Ancora nessun punteggio", "Chiudi"}},
+        {"Japan", {"ゲームサービスに\u200bサインインしますか？", "サインイン", "キャンセル", "ベストスコア", "まだ\u200bスコアがありません", "閉じる"}},
+    };
+    const std::string language = engine::prefs().getString(game::prefkeys::kSelectedLanguageType);
+    for (const Row& row : kRows)
+        if (row.language == language) return row.texts;
+    return {};
+}
+}  // namespace
+
 engine::LocalGameServiceConfig gameServiceConfigFrom(const Settings& s, const std::string& dataDir, bool windowed) {
     engine::LocalGameServiceConfig c;
+    c.texts = gameServiceTexts;
     if (!dataDir.empty()) {
         std::error_code ec;  // a directory that cannot be made fails at the open, which logs and keeps going
         std::filesystem::create_directories(dataDir, ec);

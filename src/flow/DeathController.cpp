@@ -37,18 +37,17 @@ struct ScoreLabels {
     std::string_view current;
     std::string_view highest;
     bool numberFirst;
+    std::string_view start;  // the start screen's line, before the first death of the scene
 };
 constexpr ScoreLabels kScoreLabels[] = {
-    {"English", "Current Score: ", "Highest score: ", false},
-    {"Arabic", " :ﺔﻴﻟﺎﺤﻟﺍ ﺔﺟﺭﺪﻟﺍ", " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ", true},
-    {"France", "Score actuel: ", "Score élevé: ", false},
-    {"German", "Aktuelle Punkte: ", "Höchste Punktzahl: ", false},
-    {"Spain", "Puntuación actual: ", "Puntuación más alta: ", false},
-    {"Italy", "Punteggio attuale: ", "Punteggio più alto: ", false},
-    {"Japan", "現在のスコア: ", "最高得点: ", false},
+    {"English", "Current Score: ", "Highest score: ", false, "High Score: "},
+    {"Arabic", " :ﺔﻴﻟﺎﺤﻟﺍ ﺔﺟﺭﺪﻟﺍ", " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ", true, " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ"},
+    {"France", "Score actuel: ", "Score élevé: ", false, "Meilleur score : "},
+    {"German", "Aktuelle Punkte: ", "Höchste Punktzahl: ", false, "Bestwert: "},
+    {"Spain", "Puntuación actual: ", "Puntuación más alta: ", false, "Récord: "},
+    {"Italy", "Punteggio attuale: ", "Punteggio più alto: ", false, "Record: "},
+    {"Japan", "現在のスコア: ", "最高得点: ", false, "ハイスコア: "},
 };
-// Shown on the start screen whatever the language, until the first death of the scene.
-constexpr std::string_view kStartHighScoreLabel = "High Score: ";
 
 std::string labelled(std::string_view label, int32_t value, bool numberFirst) {
     std::string number = std::to_string(value);
@@ -104,7 +103,7 @@ void DeathController::onFirstFrame() {
     HighScore = storedIntIn(prefkeys::kHighScore, HighScore, 0, kStoredCountMax);
     // A run counter: NaN or an infinity would never count back to the offer.
     GetFreeCoinsValue = storedFloatIn(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue, 0.0f, kStoredAmountMax);
-    setText(HighScoreText2, labelled(kStartHighScoreLabel, HighScore, false));
+    labelStartHighScore();
     setText(CoinsText, std::to_string(coins()));
     setActive(GetFreeCoinsGo, GetFreeCoinsValue == 0.0f);
     startSequence(StartIE());
@@ -204,6 +203,21 @@ bool DeathController::scoreLabels(const std::string& language, int32_t score, in
         return true;
     }
     return false;
+}
+
+void DeathController::onFrame() {
+    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    if (!isDead && languages && languages->LanguageType != startLabelLanguage_) labelStartHighScore();
+}
+
+// In the language shown; a name that is none of the seven reads as English, as the score labels do not.
+void DeathController::labelStartHighScore() {
+    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    startLabelLanguage_ = languages ? languages->LanguageType : std::string();
+    const ScoreLabels* row = &kScoreLabels[0];
+    for (const ScoreLabels& r : kScoreLabels)
+        if (r.language == startLabelLanguage_) row = &r;
+    setText(HighScoreText2, labelled(row->start, HighScore, row->numberFirst));
 }
 
 void DeathController::UpdateTexts() {

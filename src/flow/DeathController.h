@@ -43,6 +43,8 @@ public:
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
+    // Keeps the start screen's high-score line in the language shown, also after a language button.
+    void onFrame() override;
 
     // Starts a run.
     void Play();
@@ -62,6 +64,8 @@ public:
                             std::string& highScoreLabel);
 
 private:
+    void labelStartHighScore();
+    std::string startLabelLanguage_;  // the language the start screen's high-score line was written in
     engine::Sequence StartIE();
     engine::Sequence Pause2();
     int32_t coins() const;

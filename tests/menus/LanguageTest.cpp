@@ -23,12 +23,12 @@ TEST_F(Languages, EachButtonSwitchesEveryLabelButTheLastAndSavesTheChoice) {
     struct Case {
         const char* button;
         const char* name;
-        const char* start;       // the start control's label
+        const char* start;       // the start control's label (a zero-width space marks where it may wrap)
         const char* resume;      // a label of the pause menu
         const char* deathScore;  // how the death panel's score label begins
     };
     const Case cases[] = {
-        {"Japan", "Japan", "タップしてスタート", "再開", "現在のスコア: "},
+        {"Japan", "Japan", "タップして\u200bスタート", "再開", "現在のスコア: "},
         {"German", "German", "TIPPEN ZUM SPIELEN", "WEITER", "Aktuelle Punkte: "},
         {"France", "France", "TOUCHEZ POUR JOUER", "REPRENDRE", "Score actuel: "},
         {"Spain", "Spain", "TOCA PARA JUGAR", "CONTINUAR", "Puntuación actual: "},

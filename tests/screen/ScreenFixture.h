@@ -83,6 +83,7 @@ protected:
     // Frames until the death panel shows (false after `seconds` of game without a death).
     bool runUntilDeath(double seconds);
     engine::PixelRect rectOf(std::string_view path);
+    engine::UiRenderer& ui() { return ui_; }
 
 private:
     void* window_ = nullptr;

@@ -181,13 +181,14 @@ void LocalGameService::ask(std::function<void(bool)> answered) {
         answer(config_.autoSignIn);
         return;
     }
+    const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
     GameObject* root = makeScreen(*scene, "GameServicePrompt", {900, 420}, panel);
     GameObject* title = scene->createObject("Title", panel);
     addRect(*title, {0, 110}, {860, 120});
-    addLabel(*scene, *title, "Sign in to the game service?", 48);
-    addButton(*scene, *panel, "SignIn", "Sign in", {-200, -100})->addListener([this] { answer(true); });
-    Button* cancel = addButton(*scene, *panel, "Cancel", "Cancel", {200, -100});
+    addLabel(*scene, *title, say.signInQuestion, 48);
+    addButton(*scene, *panel, "SignIn", say.signIn, {-200, -100})->addListener([this] { answer(true); });
+    Button* cancel = addButton(*scene, *panel, "Cancel", say.cancel, {200, -100});
     cancel->addListener([this] { answer(false); });
     root->addComponent<BackKeyButton>()->button = cancel;  // back cancels, as on the phone
     scene->activate(*root);
@@ -239,18 +240,19 @@ void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
     Scene* scene = e ? e->scene() : nullptr;
     if (!signedIn_ || !scene || leaderboard_) return;
     const std::vector<int64_t> scores = bestScores(leaderboardId);
+    const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
     GameObject* root = makeScreen(*scene, "GameServiceLeaderboard", {900, 960}, panel);
     GameObject* title = scene->createObject("Title", panel);
     addRect(*title, {0, 400}, {860, 100});
-    addLabel(*scene, *title, "Best scores", 56);
+    addLabel(*scene, *title, say.bestScores, 56);
     std::string lines;
     for (size_t i = 0; i < scores.size(); ++i) lines += std::to_string(i + 1) + ".  " + std::to_string(scores[i]) + "\n";
-    if (scores.empty()) lines = "No scores yet";
+    if (scores.empty()) lines = say.noScores;
     GameObject* list = scene->createObject("Scores", panel);
     addRect(*list, {0, 20}, {860, 620});
     addLabel(*scene, *list, lines, 44);
-    Button* close = addButton(*scene, *panel, "Close", "Close", {0, -380});
+    Button* close = addButton(*scene, *panel, "Close", say.close, {0, -380});
     close->addListener([this] { closeLeaderboard(); });
     root->addComponent<BackKeyButton>()->button = close;
     scene->activate(*root);

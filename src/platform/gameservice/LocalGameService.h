@@ -17,12 +17,25 @@ namespace engine {
 
 class GameObject;
 
+// What the service's own screens say; a phone's service speaks the phone's language, so the program
+// hands it the texts of the language the player chose (English unless told otherwise).
+struct GameServiceTexts {
+    std::string signInQuestion = "Sign in to the game service?";
+    std::string signIn = "Sign in";
+    std::string cancel = "Cancel";
+    std::string bestScores = "Best scores";
+    std::string noScores = "No scores yet";
+    std::string close = "Close";
+};
+
 struct LocalGameServiceConfig {
     std::string databasePath;     // the service's own file; "" keeps everything in memory
     bool showPrompt = true;       // true: a sign-in prompt on screen waits for the player
     bool autoSignIn = false;      // without the prompt: true signs in, false cancels
     bool reportsSucceed = true;   // false: every score and achievement report answers failure
     int32_t leaderboardRows = 10; // best scores on the leaderboard screen, 1..100
+    // Asked each time a screen opens; none keeps the English texts.
+    std::function<GameServiceTexts()> texts;
 };
 
 class LocalGameService final : public GameService {

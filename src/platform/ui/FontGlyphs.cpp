@@ -14,7 +14,10 @@ namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-bool isGlyph(uint32_t cp) { return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp <= kMaxAtlasCodepoint; }
+// The zero-width space only marks where a line may break (Japanese texts carry it between phrases).
+bool isGlyph(uint32_t cp) {
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != kZeroWidthSpace && cp <= kMaxAtlasCodepoint;
+}
 
 // A Text's "text" field wherever the data puts one: a component {"type": "Text", "fields": {...}} or a
 // template override of the same shape.

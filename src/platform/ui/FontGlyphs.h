@@ -12,6 +12,8 @@ namespace engine {
 
 // The largest character the atlas can hold (the font builder's characters are 16 bits wide).
 constexpr uint32_t kMaxAtlasCodepoint = 0xFFFF;
+// Where a line may break without a visible space; never drawn.
+constexpr uint32_t kZeroWidthSpace = 0x200B;
 
 // Decodes the UTF-8 character at s[i] and moves i past it. Malformed bytes read as U+FFFD, one byte each,
 // so a broken string still advances. False at the end of the string.

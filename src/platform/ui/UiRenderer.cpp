@@ -198,7 +198,7 @@ struct UiRenderer::Impl {
     ListPainter painter;
     std::vector<UiDrawCommand> commands;
     std::vector<std::pair<Canvas*, int>> canvases;
-    std::vector<std::pair<const char*, const char*>> lines;
+    std::vector<std::string> lines;  // of the text being drawn, as drawn (zero-width spaces left out)
     std::unordered_map<const Text*, std::string> seenTexts;
     const Scene* seenScene = nullptr;
     std::vector<std::string> warnedSprites;
@@ -344,6 +344,97 @@ void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const P
     paint(place, false, color);
 }
 
+namespace {
+
+// Characters that may not begin a line in Japanese (small kana, the long-vowel mark, closing marks and
+// sentence punctuation), and those after which a line may end without a space (Japanese punctuation).
+bool mayNotBeginLine(uint32_t c) {
+    switch (c) {
+        case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085:
+        case 0x3087: case 0x308E: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3:
+        case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6: case 0x30FC: case 0x3001:
+        case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0x300D: case 0x300F:
+        case 0xFF09: case 0x3011: case 0x30FB: case '!': case '?': case ':': case ')': case ',': case '.':
+            return true;
+        default:
+            return false;
+    }
+}
+bool endsPhrase(uint32_t c) {
+    return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F || c == 0xFF1A || c == 0x300D ||
+           c == 0x300F || c == 0xFF09;
+}
+
+}  // namespace
+
+// Breaks at the text's own line breaks, then where a line would grow past maxWidth: at the last space or
+// zero-width space before that point, or after Japanese punctuation. Japanese writes no spaces, so its
+// texts carry zero-width spaces between phrases, and a line never breaks inside a word or before a mark
+// that may not begin a line. Only a phrase longer than the whole line is cut, before the first character
+// that does not fit (or one earlier, so that the cut does not start a line with such a mark).
+// Zero-width spaces are left out of the lines; so are the spaces where a line breaks.
+void wrapLines(const std::string& text, const ImFont* font, float scale, float maxWidth, std::vector<std::string>& out) {
+    const std::string_view all(text);
+    size_t start = 0, count = 0;
+    // The lines' strings are kept from frame to frame, so a text drawn again allocates nothing.
+    const auto emit = [&](size_t from, size_t to) {
+        if (out.size() <= count) out.emplace_back();
+        std::string& line = out[count++];
+        line.clear();
+        size_t i = from;
+        uint32_t c = 0;
+        while (i < to) {
+            const size_t at = i;
+            nextCodepoint(all, i, c);
+            if (c != kZeroWidthSpace) line.append(all.substr(at, i - at));
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    };
+    const auto skipBlanks = [&](size_t i) {
+        uint32_t c = 0;
+        for (size_t next = i; next < all.size() && all[next] != '\n'; i = next) {
+            if (!nextCodepoint(all, next, c) || (c != ' ' && c != kZeroWidthSpace)) break;
+        }
+        return i;
+    };
+    while (start <= all.size()) {
+        const size_t paragraphEnd = std::min(all.find('\n', start), all.size());
+        size_t lineStart = start;
+        while (true) {
+            float width = 0;
+            size_t breakAt = std::string_view::npos;  // cut here, the next line starts after the blanks
+            size_t i = lineStart, overflowAt = std::string_view::npos, previousStart = lineStart;
+            uint32_t c = 0, previous = 0;
+            while (i < paragraphEnd) {
+                const size_t at = i;
+                nextCodepoint(all, i, c);
+                if (c == ' ' || c == kZeroWidthSpace) breakAt = at;
+                else if (at > lineStart && endsPhrase(previous) && !mayNotBeginLine(c)) breakAt = at;
+                const float advance = c == kZeroWidthSpace ? 0.0f : font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+                if (maxWidth > 0 && c != ' ' && width + advance > maxWidth && at > lineStart) {
+                    overflowAt = at;
+                    break;
+                }
+                width += advance;
+                previous = c;
+                if (c != ' ' && c != kZeroWidthSpace) previousStart = at;
+            }
+            if (overflowAt == std::string_view::npos) {
+                emit(lineStart, paragraphEnd);
+                break;
+            }
+            size_t cut = breakAt != std::string_view::npos && breakAt > lineStart ? breakAt : overflowAt;
+            if (cut == overflowAt && mayNotBeginLine(c) && previousStart > lineStart) cut = previousStart;
+            emit(lineStart, cut);
+            lineStart = skipBlanks(cut);
+            if (lineStart >= paragraphEnd) break;
+        }
+        if (paragraphEnd >= all.size()) break;
+        start = paragraphEnd + 1;
+    }
+    out.resize(count);
+}
+
 void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color,
                                      Vec2 shift) {
     const float lineHeight = size;
@@ -351,7 +442,9 @@ void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size,
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float y = top + (box.height - blockHeight) * 0.5f + shift.y;
     const TextAlignment align = text.align();
-    for (const auto& [begin, end] : lines) {
+    for (const std::string& line : lines) {
+        const char* begin = line.data();
+        const char* end = begin + line.size();
         const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
         float x = box.x;
         if (align == TextAlignment::Center) x = box.x + (box.width - width) * 0.5f;
@@ -373,32 +466,8 @@ void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Plac
     const float size = static_cast<float>(text.fontSize) * std::fabs(place.scale.y);
     if (size <= 0.5f) return;
 
-    // Lines: the text's own breaks, then word wrap at the rect's width (a word longer than the line is cut).
-    lines.clear();
-    const char* s = text.text.data();
-    const char* const end = s + text.text.size();
-    const float wrapScale = size / font->FontSize;
-    while (s <= end) {
-        const char* paragraphEnd = std::find(s, end, '\n');
-        const char* p = s;
-        if (p == paragraphEnd) lines.emplace_back(p, p);
-        while (p < paragraphEnd) {
-            const char* cut = box.width > 0 ? font->CalcWordWrapPositionA(wrapScale, p, paragraphEnd, box.width) : paragraphEnd;
-            if (cut <= p) {  // not even one character fits: take one anyway so the loop moves on
-                size_t i = static_cast<size_t>(p - text.text.data());
-                uint32_t cp = 0;
-                nextCodepoint(text.text, i, cp);
-                cut = text.text.data() + i;
-            }
-            const char* lineEnd = cut;
-            while (lineEnd > p && (lineEnd[-1] == ' ' || lineEnd[-1] == '\r')) --lineEnd;
-            lines.emplace_back(p, lineEnd);
-            p = cut;
-            while (p < paragraphEnd && *p == ' ') ++p;
-        }
-        if (paragraphEnd == end) break;
-        s = paragraphEnd + 1;
-    }
+    // Lines: the text's own breaks, then wrapped at the rect's width where the language allows.
+    wrapLines(text.text, font, size / font->FontSize, box.width, lines);
 
     if (shadow) {
         Color sc = shadow->color;
@@ -548,6 +617,15 @@ int UiRenderer::atlasGlyphCount() const { return impl_->glyphCount; }
 int UiRenderer::atlasWidth() const { return impl_->atlas.TexWidth; }
 int UiRenderer::atlasHeight() const { return impl_->atlas.TexHeight; }
 int UiRenderer::atlasRebuilds() const { return impl_->rebuilds; }
+std::vector<std::string> UiRenderer::linesOf(const Text& text) const {
+    std::vector<std::string> out;
+    const ImFont* font = text.bold ? impl_->bold : impl_->regular;
+    const UiRect* rect = text.gameObject().getComponent<UiRect>();
+    if (!impl_->ready || !font || !rect || text.fontSize <= 0) return out;
+    wrapLines(text.text, font, static_cast<float>(text.fontSize) / font->FontSize, rect->rect().width, out);
+    return out;
+}
+
 bool UiRenderer::hasGlyph(uint32_t codepoint, bool bold) const {
     const ImFont* font = bold ? impl_->bold : impl_->regular;
     return impl_->ready && font && codepoint <= kMaxAtlasCodepoint &&

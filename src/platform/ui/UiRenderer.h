@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math/Math.h"
 
 namespace engine {
 
 class Scene;
+class Text;
 
 class UiRenderer {
 public:
@@ -48,6 +50,9 @@ public:
     int atlasHeight() const;
     // How often the atlas was rebuilt because a text showed a character it lacked (not counting init).
     int atlasRebuilds() const;
+    // The lines a text is drawn in, inside its own rect at its own size (zero-width spaces left out).
+    // Empty before init().
+    std::vector<std::string> linesOf(const Text& text) const;
     // Whether the atlas can draw this character in the regular or the bold face.
     bool hasGlyph(uint32_t codepoint, bool bold = false) const;
 
