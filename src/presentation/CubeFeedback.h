@@ -1,6 +1,6 @@
-// Shows what a hit does to a cube: a white flash of its body, the damage floating up from it, and at the
-// kill the score gained floating up and the cube bursting into pieces; a tap that hurt it sounds through
-// the arena's ActionFeedback. It watches the cube's health and changes nothing of the game.
+// Shows what a hit does to a cube beside the squash its animation plays: a white flash of its body, the
+// damage floating up from it, and at the kill the score gained floating up and the cube bursting into
+// pieces; a tap that hurt it sounds through the arena's ActionFeedback. It watches the cube's health and changes nothing of the game.
 // Placed on the cube templates next to their EnemyController; the engine calls it.
 #pragma once
 

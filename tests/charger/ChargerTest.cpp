@@ -18,6 +18,7 @@
 #include "platform/physics/RollingBody.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
+#include "presentation/ArenaLooks.h"
 #include "support/GameFixture.h"
 #include "torus/PefectTorus.h"
 #include "torus/TorusCharger.h"
@@ -134,6 +135,34 @@ TEST_F(DarkSide, TheBallStandingOnAPadChargesUntilItLeaves) {
     EXPECT_FALSE(charger->isActive);
     EXPECT_TRUE(ring()->material == charger->TorusMaterial[0]);
     EXPECT_GT(charger->ChargeValue, atFiring);
+}
+
+// What the player sees of the charge: a glowing disc on every pad, growing from its middle with the
+// shared charge.
+TEST_F(DarkSide, EveryPadShowsTheSharedChargeAsADiscGrowingWithIt) {
+    auto* ball = player->getComponent<engine::RollingBody>();
+    ASSERT_TRUE(ball);
+    engine::GameObject* fill[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        fill[i] = object("Arena/DarkSide/Pads/Pad" + std::to_string(i) + "/Fill");
+        ASSERT_TRUE(fill[i]);
+    }
+    auto* shows = pad[1]->gameObject().getComponent<game::PadCharge>();
+    ASSERT_TRUE(shows);
+    runFrames(1);
+    EXPECT_LT(fill[1]->transform().localScale().x, 0.01f) << "no charge, no disc";
+    pad[0]->SmoothTime = 0.0f;
+    const engine::Vec3 at = pad[0]->transform().position();
+    ball->teleport({at.x, 0.5f, at.z});
+    float last = 0;
+    for (int s = 0; s < 3; ++s) {
+        runSeconds(1.0);
+        const float r = fill[2]->transform().localScale().x;
+        EXPECT_GT(r, last) << "the disc grows while the ball charges";
+        last = r;
+        for (auto* f : fill) EXPECT_EQ(f->transform().localScale().x, r) << "the charge is shared";
+    }
+    EXPECT_NEAR(last, charger->ChargeValue / charger->MaxChargeValue * shows->FullRadius, 0.01f);
 }
 
 // A stronger ring that meets the burning torus holds it burning, and a burning torus charges nothing:

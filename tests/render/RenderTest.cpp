@@ -149,9 +149,13 @@ TEST_P(RenderScene, ARedCubeShowsRedWhereTheCameraSeesIt) {
     EXPECT_GT(c.r, 120) << "the lit face of a red cube";
     EXPECT_LT(c.g, 30);
     EXPECT_LT(c.b, 30);
-    Rgb sky = at(screenOf({-2.0f, -1.0f, 0}));  // left of and below the cube: the clear colour
-    EXPECT_NEAR(sky.r, 26, 3);
-    EXPECT_NEAR(sky.b, 77, 3);
+    // Around it the sky: the camera's clear colour at the bottom of the picture, deeper towards the top.
+    Rgb low = at({static_cast<float>(w_) / 2, 2});
+    Rgb high = at({static_cast<float>(w_) / 2, static_cast<float>(h_) - 3});
+    EXPECT_NEAR(low.r, 26, 3);
+    EXPECT_NEAR(low.b, 77, 3);
+    EXPECT_LT(high.r + high.g + high.b + 15, low.r + low.g + low.b) << "no gradient overhead";
+    EXPECT_GT(high.b, high.r + 10) << "the sky keeps its hue overhead";
     EXPECT_EQ(renderer_.instancesDrawn(), 1);
 }
 

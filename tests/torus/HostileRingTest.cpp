@@ -3,9 +3,12 @@
 // meet, and the ring that kills the player's figure unless the torus burns. Real physics contacts.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Assets.h"
 #include "torus/TorusFixture.h"
 
 namespace torustest {
@@ -46,6 +49,22 @@ TEST_F(HostileRingTest, EachKindTakesItsRingLevelFromTheSpawnerOnItsFirstFrame) 
         EXPECT_EQ(ringOf(*cube).TorusLevel, levels[static_cast<size_t>(kind)]);
         EXPECT_FALSE(ringOf(*cube).isPlayer);
     }
+}
+
+TEST_F(HostileRingTest, EachRingWearsTheLookOfItsLevel) {
+    startDarkSideRun();
+    std::set<const engine::Material*> looks;
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        game::EnemyController* cube = makeTorusCube(kind, {-10, 0, -10 + 5.0f * static_cast<float>(kind)});
+        ASSERT_NE(cube, nullptr);
+        runFrames(2);
+        auto* mesh = ringOf(*cube).gameObject().getComponent<engine::Renderer>();
+        ASSERT_TRUE(mesh && mesh->material);
+        EXPECT_EQ(mesh->material.target->name, "hostileRing" + std::to_string(ringOf(*cube).TorusLevel));
+        looks.insert(mesh->material.target);
+    }
+    EXPECT_EQ(looks.size(), 3u) << "the shipped kinds carry levels 1, 1, 2 and 3";
 }
 
 TEST_F(HostileRingTest, TheWeakerOfRingAndTorusBreaksAnEqualRingBreaksAndABreakerRingNeverDoes) {

@@ -65,6 +65,16 @@ TEST_F(FirstArena, TypeTablesAreParallelAndRiseWithTheType) {
         const engine::Material& m = *gf->EnemyMaterial[t].target;
         EXPECT_LT(m.color.r + m.color.g + m.color.b, 0.3f) << t << " is near-black";
         EXPECT_GT(m.emission.r + m.emission.g + m.emission.b, 0.2f) << t << " glows";
+        EXPECT_GE(m.pattern, 7) << t << " wears a glowing face mark";
+    }
+    // Where hues come close the face marks tell the types apart: neighbours never share a mark, and
+    // the dark types' marks are their own.
+    for (size_t t = 1; t < types; ++t)
+        EXPECT_NE(gf->EnemyMaterial[t].target->pattern, gf->EnemyMaterial[t - 1].target->pattern) << t;
+    EXPECT_NE(gf->EnemyMaterial[18].target->pattern, gf->EnemyMaterial[19].target->pattern);
+    for (size_t t = 0; t < 18; ++t) {
+        EXPECT_GE(gf->EnemyMaterial[t].target->pattern, 1) << t << " has a mark";
+        EXPECT_LT(gf->EnemyMaterial[t].target->pattern, 7) << t << " does not wear a dark type's mark";
     }
 }
 

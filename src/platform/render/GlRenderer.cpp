@@ -82,12 +82,13 @@ bool loadFunctions(GlRenderer::ProcLoader loader, std::string& missing) {
 }
 
 constexpr int kMeshCount = 7;
-constexpr int kInstanceFloats = 18;  // position 3, scale 3, rotation 4, colour 4, emission 4
+constexpr int kInstanceFloats = 20;  // position 3, scale 3, rotation 4, colour 4, emission 4, pattern + shine 2
 constexpr int kSpriteFloats = 10;    // position 3, uv + kind 3, colour 4
 constexpr float kKindGlyph = 0, kKindDisc = 1, kKindGlowDisc = 2;
 constexpr float kGlowThreshold = 0.8f;  // lit colour above this glows when no volume says otherwise
 constexpr float kAmbient = 0.32f;
 constexpr int kAtlasWidth = 512, kAtlasHeight = 256, kGlyphPixels = 40;
+constexpr int kMarkTiles = 9, kMarkPixels = 64;  // face-mark patterns 0 (none) to 8, each a square tile
 
 using Mat4 = std::array<float, 16>;  // column-major
 
@@ -156,10 +157,10 @@ GLuint compile(GLenum stage, const std::string& source, std::string& error) {
     return s;
 }
 
-GLuint link(bool gles, const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, shaders::withVersion(gles, vertex), error);
+GLuint link(bool gles, const char* vertex, const char* fragment, std::string& error, const std::string& defines = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, shaders::withVersion(gles, vertex, defines), error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::withVersion(gles, fragment), error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::withVersion(gles, fragment, defines), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -236,8 +237,19 @@ struct GlRenderer::Impl {
     GLuint spriteVao = 0, spriteVbo = 0, emptyVao = 0;
     GLsizeiptr spriteBytes = 0;
 
-    GLuint lit = 0, sprite = 0, blur = 0, composite = 0;
-    GLint litViewProj = -1, litLightDir = -1, litLightColor = -1, litAmbient = -1, litThreshold = -1, litGrid = -1;
+    // The lit meshes, one program per surface look (the LOOK numbers of the lit shader).
+    struct LitProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, threshold = -1, eye = -1, time = -1;
+        GLint marks = -1, markTiles = -1;
+    };
+    static constexpr int kLooks = 5;
+    std::array<LitProgram, kLooks> lits{};
+    GLuint lit = 0, sprite = 0, blur = 0, composite = 0, sky = 0;
+    GLuint marks = 0;  // the cubes' face marks, one tile per pattern
+    GLint skyHorizon = -1, skyZenith = -1;
+    Vec3 eye{0, 0, 0};
+    float time = 0;  // [s] of game time, for the rings' running glow
     GLint spriteViewProj = -1, spriteAtlas = -1;
     GLint blurSource = -1, blurStep = -1;
     GLint compBloom = -1, compIntensity = -1;
@@ -272,6 +284,7 @@ struct GlRenderer::Impl {
     bool makeMeshes();
     bool makePrograms(std::string& error);
     void makeAtlas();
+    void makeMarks();
     bool ensureTargets(int w, int h);
     void freeTargets();
     void gather(Scene& scene, const Light*& light, const BloomVolume*& bloom);
@@ -279,6 +292,8 @@ struct GlRenderer::Impl {
     void addQuad(Vec3 centre, Vec3 right, Vec3 up, float u0, float v0, float u1, float v1, float kind, Color c);
     // Uploads the instances once a frame (upload); the glow pass draws the same data again, coarse.
     void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true, bool coarse = false);
+    // The sky behind everything: drawn after the meshes at the far plane, so only uncovered pixels pay for it.
+    void drawSky(Color clear);
     void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
     // upload: this frame's instances and sprites go to GL here (not yet uploaded by the window's pass).
@@ -320,6 +335,7 @@ bool GlRenderer::init(bool gles, ProcLoader loader, std::string& error) {
         return false;
     }
     m.makeAtlas();
+    m.makeMarks();
     glGenVertexArrays(1, &m.emptyVao);
     m.ready = glGetError() == GL_NO_ERROR;
     if (!m.ready) error = "GL reported an error while setting up";
@@ -339,27 +355,44 @@ void GlRenderer::shutdown() {
     glDeleteVertexArrays(1, &m.spriteVao);
     glDeleteVertexArrays(1, &m.emptyVao);
     glDeleteBuffers(1, &m.spriteVbo);
-    for (GLuint p : {m.lit, m.sprite, m.blur, m.composite})
+    for (GLuint p : {m.sprite, m.blur, m.composite, m.sky})
         if (p) glDeleteProgram(p);
+    for (auto& l : m.lits) {
+        if (l.id) glDeleteProgram(l.id);
+        l = {};
+    }
+    if (m.marks) glDeleteTextures(1, &m.marks);
+    m.marks = 0;
     if (m.atlas) glDeleteTextures(1, &m.atlas);
     m.freeTargets();
-    m.lit = m.sprite = m.blur = m.composite = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
+    m.lit = m.sprite = m.blur = m.composite = m.sky = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
     m.spriteBytes = 0;
     m.ready = false;
 }
 
 bool GlRenderer::Impl::makePrograms(std::string& error) {
-    lit = link(gles, shaders::kLitVertex, shaders::kLitFragment, error);
+    for (int look = 0; look < kLooks; ++look) {
+        LitProgram& l = lits[static_cast<size_t>(look)];
+        l.id = link(gles, shaders::kLitVertex, shaders::kLitFragment, error, "#define LOOK " + std::to_string(look) + "\n");
+        if (!l.id) return false;
+        l.viewProj = glGetUniformLocation(l.id, "uViewProjection");
+        l.lightDir = glGetUniformLocation(l.id, "uLightDirection");
+        l.lightColor = glGetUniformLocation(l.id, "uLightColor");
+        l.ambient = glGetUniformLocation(l.id, "uAmbient");
+        l.threshold = glGetUniformLocation(l.id, "uGlowThreshold");
+        l.eye = glGetUniformLocation(l.id, "uEye");
+        l.time = glGetUniformLocation(l.id, "uTime");
+        l.marks = glGetUniformLocation(l.id, "uMarks");
+        l.markTiles = glGetUniformLocation(l.id, "uMarkTiles");
+    }
+    lit = lits[0].id;
     sprite = lit ? link(gles, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
     blur = sprite ? link(gles, shaders::kFullscreenVertex, shaders::kBlurFragment, error) : 0;
     composite = blur ? link(gles, shaders::kFullscreenVertex, shaders::kCompositeFragment, error) : 0;
-    if (!composite) return false;
-    litViewProj = glGetUniformLocation(lit, "uViewProjection");
-    litLightDir = glGetUniformLocation(lit, "uLightDirection");
-    litLightColor = glGetUniformLocation(lit, "uLightColor");
-    litAmbient = glGetUniformLocation(lit, "uAmbient");
-    litThreshold = glGetUniformLocation(lit, "uGlowThreshold");
-    litGrid = glGetUniformLocation(lit, "uGrid");
+    sky = composite ? link(gles, shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
+    if (!sky) return false;
+    skyHorizon = glGetUniformLocation(sky, "uHorizon");
+    skyZenith = glGetUniformLocation(sky, "uZenith");
     spriteViewProj = glGetUniformLocation(sprite, "uViewProjection");
     spriteAtlas = glGetUniformLocation(sprite, "uAtlas");
     blurSource = glGetUniformLocation(blur, "uSource");
@@ -390,9 +423,9 @@ bool GlRenderer::Impl::makeMeshes() {
         indexCount = static_cast<GLsizei>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         constexpr GLsizei istride = kInstanceFloats * sizeof(float);
-        const int sizes[] = {3, 3, 4, 4, 4};
+        const int sizes[] = {3, 3, 4, 4, 4, 2};
         size_t offset = 0;
-        for (GLuint a = 0; a < 5; ++a) {
+        for (GLuint a = 0; a < 6; ++a) {
             glEnableVertexAttribArray(3 + a);
             glVertexAttribPointer(3 + a, sizes[a], GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offset * sizeof(float)));
             glVertexAttribDivisor(3 + a, 1);
@@ -468,6 +501,66 @@ void GlRenderer::Impl::makeAtlas() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+namespace {
+
+// The cubes' face marks, drawn once into a texture so the cube shader pays one read for any of them.
+// Coordinates f run over a face from -0.5 to 0.5; each returns how much of the mark covers the point.
+float faceMark(int kind, float fx, float fy) {
+    auto step = [](float edge, float x) { return x < edge ? 0.0f : 1.0f; };
+    auto smooth = [](float e0, float e1, float x) {
+        float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    auto fract = [](float x) { return x - std::floor(x); };
+    const float ax = std::fabs(fx), ay = std::fabs(fy), box = std::max(ax, ay);
+    switch (kind) {
+        case 1: return step(0.0f, std::sin(fy * 6.2831853f * 2.5f)) * step(box, 0.34f);  // bands
+        case 2: {                                                                      // nine studs
+            float gx = fract(fx * 3 + 0.5f) - 0.5f, gy = fract(fy * 3 + 0.5f) - 0.5f;
+            return 1.0f - smooth(0.10f, 0.13f, std::sqrt(gx * gx + gy * gy));
+        }
+        case 3: return step(0.0f, fx * fy) * step(box, 0.34f);                      // two squares
+        case 4: return (1.0f - smooth(0.05f, 0.07f, std::fabs(ax - ay))) * step(box, 0.36f);  // a cross
+        case 5: return step(0.18f, box) * step(box, 0.28f) + step(box, 0.07f);       // a target
+        case 6: return 1.0f - smooth(0.28f, 0.3f, ax + ay);                          // a diamond
+        case 7: {                                                                    // cracks
+            float u = std::fabs(fract(fx * 2.2f + std::sin(fy * 9.0f) * 0.2f + 0.5f) - 0.5f);
+            float v = std::fabs(fract(fy * 1.6f + std::sin(fx * 7.0f) * 0.25f) - 0.5f);
+            return 1.0f - smooth(0.015f, 0.05f, std::min(u, v));
+        }
+        case 8: {                                                                    // a rune
+            float ring = 1.0f - smooth(0.015f, 0.045f, std::fabs(std::sqrt(fx * fx + fy * fy) - 0.27f));
+            float slash = (1.0f - smooth(0.02f, 0.05f, std::fabs(fx + fy))) * step(box, 0.38f);
+            return std::max(ring, slash);
+        }
+        default: return 0.0f;
+    }
+}
+
+}  // namespace
+
+void GlRenderer::Impl::makeMarks() {
+    const int w = kMarkTiles * kMarkPixels, h = kMarkPixels;
+    std::vector<uint8_t> texels(static_cast<size_t>(w * h));
+    for (int t = 0; t < kMarkTiles; ++t)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < kMarkPixels; ++x) {
+                float fx = (static_cast<float>(x) + 0.5f) / kMarkPixels - 0.5f, fy = (static_cast<float>(y) + 0.5f) / kMarkPixels - 0.5f;
+                float v = std::clamp(faceMark(t, fx, fy), 0.0f, 1.0f);
+                texels[static_cast<size_t>(y * w + t * kMarkPixels + x)] = static_cast<uint8_t>(std::lround(v * 255));
+            }
+    glGenTextures(1, &marks);
+    glBindTexture(GL_TEXTURE_2D, marks);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Nearest reads: a cube face is about a tile's size on screen, and one read costs a quarter of four.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void GlRenderer::Impl::freeTargets() {
     if (glowFbo) glDeleteFramebuffers(1, &glowFbo);
     if (glowDepth) glDeleteRenderbuffers(1, &glowDepth);
@@ -524,11 +617,13 @@ void GlRenderer::Impl::gather(Scene& scene, const Light*& light, const BloomVolu
                 Vec3 p = t.position(), s = t.lossyScale();
                 Quat q = t.rotation();
                 Color col{1, 1, 1, 1}, em{0, 0, 0, 1};
-                if (const Material* mat = r->material.target) col = mat->color, em = mat->emission;
+                float pattern = 0, shine = 0.25f;
+                if (const Material* mat = r->material.target)
+                    col = mat->color, em = mat->emission, pattern = static_cast<float>(mat->pattern), shine = mat->shine;
                 PrimitiveMesh mesh = r->primitive();
                 std::vector<float>& out = instanceData[static_cast<size_t>(mesh)];
                 out.insert(out.end(), {p.x, p.y, p.z, s.x, s.y, s.z, q.x, q.y, q.z, q.w, col.r, col.g, col.b, col.a, em.r,
-                                       em.g, em.b, em.a});
+                                       em.g, em.b, em.a, pattern, shine});
                 if (mesh == PrimitiveMesh::Plane) planes.push_back({p.x, p.z, std::fabs(s.x) * 0.5f, std::fabs(s.z) * 0.5f, p.y});
                 else if (r->castsShadow) casters.push_back({p, s});
             } else if (type == lightType) {
@@ -617,15 +712,11 @@ void GlRenderer::Impl::buildSprites(const Camera& camera, double gameTime) {
 }
 
 void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload, bool coarse) {
-    glUseProgram(lit);
-    glUniformMatrix4fv(litViewProj, 1, GL_FALSE, vp.data());
     Vec3 dir = light ? light->direction().normalized() : Vec3{0.3f, -1, 0.4f}.normalized();
     Color lc = light ? light->color : Color{1, 1, 1, 1};
     float li = light ? std::max(light->intensity, 0.0f) : 1.0f;
-    glUniform3f(litLightDir, dir.x, dir.y, dir.z);
-    glUniform3f(litLightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(litAmbient, kAmbient, kAmbient, kAmbient * 1.08f);
-    glUniform1f(litThreshold, threshold);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, marks);
     for (int i = 0; i < kMeshCount; ++i) {
         const std::vector<float>& data = instanceData[static_cast<size_t>(i)];
         if (data.empty()) continue;
@@ -641,12 +732,46 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
             }
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
         }
-        glUniform1i(litGrid, i == static_cast<int>(PrimitiveMesh::Plane) ? 1 : 0);
+        int look = 0;
+        switch (static_cast<PrimitiveMesh>(i)) {
+            case PrimitiveMesh::Plane: look = 1; break;
+            case PrimitiveMesh::Box:
+            case PrimitiveMesh::RoundedCube: look = 2; break;
+            case PrimitiveMesh::Torus: look = 3; break;
+            case PrimitiveMesh::Cylinder: look = 4; break;
+            default: break;
+        }
+        const LitProgram& l = lits[static_cast<size_t>(look)];
+        glUseProgram(l.id);
+        glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, vp.data());
+        glUniform3f(l.lightDir, dir.x, dir.y, dir.z);
+        glUniform3f(l.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(l.ambient, kAmbient, kAmbient, kAmbient * 1.08f);
+        glUniform1f(l.threshold, threshold);
+        glUniform3f(l.eye, eye.x, eye.y, eye.z);
+        glUniform1f(l.time, time);
+        if (l.marks >= 0) {
+            glUniform1i(l.marks, 0);
+            glUniform1f(l.markTiles, static_cast<float>(kMarkTiles));
+        }
         auto count = static_cast<GLsizei>(data.size() / kInstanceFloats);
         glDrawElementsInstanced(GL_TRIANGLES, useCoarse ? g.coarseIndexCount : g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++sceneDrawCalls;
         if (upload) instances += count;
     }
+}
+
+void GlRenderer::Impl::drawSky(Color clear) {
+    glUseProgram(sky);
+    glDisable(GL_CULL_FACE);
+    // The camera's clear colour at the horizon, a deeper shade of it overhead.
+    glUniform3f(skyHorizon, clear.r, clear.g, clear.b);
+    glUniform3f(skyZenith, clear.r * 0.4f, clear.g * 0.5f, clear.b * 0.75f + 0.02f);
+    glBindVertexArray(emptyVao);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++sceneDrawCalls;
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::drawSprites(const Mat4& vp, bool upload) {
@@ -753,6 +878,8 @@ void GlRenderer::render(Scene& scene) {
     if (camera) {
         vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
         m.buildSprites(*camera, scene.engine().clock().gameTime);
+        m.eye = camera->gameObject().transform().position();
+        m.time = static_cast<float>(std::fmod(scene.engine().clock().gameTime, 3600.0));
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -777,6 +904,7 @@ void GlRenderer::render(Scene& scene) {
         glEnable(GL_CULL_FACE);
         // A glow pass drawn first has uploaded this frame's instances and sprites already.
         m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold, !glowFirst);
+        m.drawSky(clear);
         m.drawSprites(vp, !glowFirst);
         if (useBloom) {
             if (!glowFirst) {

@@ -8,15 +8,18 @@
 
 namespace engine::shaders {
 
-// "#version 330 core" for desktop GL, "#version 300 es" plus default precisions for GL ES, then body.
-std::string withVersion(bool gles, std::string_view body);
+// "#version 330 core" for desktop GL, "#version 300 es" plus default precisions for GL ES, then the
+// defines (whole "#define" lines), then body.
+std::string withVersion(bool gles, std::string_view body, std::string_view defines = "");
 
 extern const char* const kLitVertex;       // instanced meshes: one instance per Renderer
-extern const char* const kLitFragment;     // colour and glow targets; a world grid on the floor
+extern const char* const kLitFragment;     // colour and glow targets; floor grid and edges, bevelled patterned cubes, running ring glow
 extern const char* const kSpriteVertex;    // camera-facing quads built on the CPU
 extern const char* const kSpriteFragment;  // glyphs (atlas alpha) and soft discs (shadows, particles)
 extern const char* const kFullscreenVertex;
 extern const char* const kBlurFragment;
 extern const char* const kCompositeFragment;
+extern const char* const kSkyVertex;       // a full-screen triangle on the far plane
+extern const char* const kSkyFragment;     // the gradient behind the arena
 
 }  // namespace engine::shaders

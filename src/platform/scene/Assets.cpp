@@ -136,11 +136,22 @@ const Material* AssetLibrary::findMaterial(std::string_view name, std::string& e
             bool ok = it->is_object();
             if (ok && !readColor("color", m->color)) ok = false, field = "color";
             if (ok && !readColor("emission", m->emission)) ok = false, field = "emission";
+            if (ok && it->contains("pattern")) {
+                const json& v = (*it)["pattern"];
+                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 63) m->pattern = v.get<int>();
+                else ok = false, field = "pattern";
+            }
+            if (ok && it->contains("shine")) {
+                const json& v = (*it)["shine"];
+                if (v.is_number() && v.get<float>() >= 0 && v.get<float>() <= 1) m->shine = v.get<float>();
+                else ok = false, field = "shine";
+            }
             for (auto f = it->begin(); ok && f != it->end(); ++f)
-                if (f.key() != "color" && f.key() != "emission") ok = false, field = f.key();
+                if (f.key() != "color" && f.key() != "emission" && f.key() != "pattern" && f.key() != "shine")
+                    ok = false, field = f.key();
             if (!ok) {
                 error = path + ": material '" + it.key() + "': " + (field.empty() ? "" : "field '" + field + "': ") +
-                        "expected {\"color\": [r,g,b,a], \"emission\": [r,g,b,a]}";
+                        "expected {\"color\": [r,g,b,a], \"emission\": [r,g,b,a], \"pattern\": 0..63, \"shine\": 0..1}";
                 materials_.clear();
                 materialsLoaded_ = false;
                 return nullptr;

@@ -20,6 +20,10 @@ struct Material {
     std::string name;
     Color color{1, 1, 1, 1};
     Color emission{0, 0, 0, 1};  // added light; > 0 glows (and blooms on high quality)
+    // How the surface is drawn beyond its colours: a face pattern (cubes) or a glow animation (rings),
+    // numbered as the renderer's lit shader reads them; 0 is plain.
+    int pattern = 0;
+    float shine = 0.25f;  // strength of the sun's highlight, 0..1
 };
 
 class AssetLibrary {

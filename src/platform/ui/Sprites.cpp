@@ -100,6 +100,35 @@ void cross(const Square& s, Color t, ShapeSink& out) {
     out.line(s.at(0.18f, 0.82f), s.at(0.82f, 0.18f), s.len(0.16f), t);
 }
 
+// The remove-ads offers. The first: an ad on a screen (a play mark) struck out.
+void noAds(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.06f, 0.20f, 0.94f, 0.84f), mul(t, {0.16f, 0.17f, 0.24f, 1}), s.len(0.08f));
+    out.fillRect(s.rect(0.12f, 0.27f, 0.88f, 0.77f), mul(t, {0.30f, 0.55f, 0.85f, 1}), s.len(0.04f));
+    out.fillRect(s.rect(0.38f, 0.10f, 0.62f, 0.20f), mul(t, {0.16f, 0.17f, 0.24f, 1}));
+    out.fillRect(s.rect(0.26f, 0.06f, 0.74f, 0.11f), mul(t, {0.16f, 0.17f, 0.24f, 1}), s.len(0.02f));
+    const Vec2 tri[3] = {s.at(0.42f, 0.38f), s.at(0.64f, 0.52f), s.at(0.42f, 0.66f)};
+    out.fillConvex(tri, 3, mul(t, {1, 1, 1, 1}));
+    const Color red = mul(t, {0.92f, 0.18f, 0.20f, 1});
+    out.fillRing(s.at(0.5f, 0.52f), s.len(0.44f), s.len(0.36f), red);
+    out.line(s.at(0.22f, 0.80f), s.at(0.78f, 0.24f), s.len(0.08f), red);
+}
+
+// The second: free coins at once, without an ad in between: a stack of coins and a lightning bolt.
+void coinsAtOnce(const Square& s, Color t, ShapeSink& out) {
+    const Color rim = mul(t, {0.80f, 0.55f, 0.08f, 1}), face = mul(t, {1.00f, 0.82f, 0.20f, 1});
+    for (int k = 0; k < 4; ++k) {
+        const float y = 0.10f + 0.09f * static_cast<float>(k);
+        out.fillRect(s.rect(0.08f, y, 0.56f, y + 0.10f), rim, s.len(0.05f));
+        out.fillRect(s.rect(0.10f, y + 0.05f, 0.54f, y + 0.09f), face, s.len(0.02f));
+    }
+    coin(Square{s.at(0.14f, 0.46f), s.len(0.40f)}, t, out);
+    const Color bolt = mul(t, {1.0f, 0.95f, 0.45f, 1});
+    const Vec2 upper[4] = {s.at(0.78f, 0.94f), s.at(0.60f, 0.56f), s.at(0.74f, 0.56f), s.at(0.90f, 0.94f)};
+    const Vec2 lower[4] = {s.at(0.66f, 0.60f), s.at(0.92f, 0.60f), s.at(0.70f, 0.14f), s.at(0.74f, 0.50f)};
+    out.fillConvex(upper, 4, bolt);
+    out.fillConvex(lower, 4, bolt);
+}
+
 // The dark-500 cube's faces: glowing eyes and a mouth on the black cube, from calm to furious. Each
 // mood only moves the brows and the mouth, so the change reads at a glance on a small cube.
 struct Mood {
@@ -145,7 +174,7 @@ constexpr Entry kSprites[] = {
     {"play", play},         {"heart", heart},       {"firstaid", firstAid}, {"first_aid", firstAid},
     {"medkit", firstAid},   {"circle", circle},     {"star", star},        {"close", cross},
     {"face_calm", faceCalm}, {"face_wary", faceWary}, {"face_cross", faceCross}, {"face_angry", faceAngry},
-    {"face_furious", faceFurious},
+    {"face_furious", faceFurious}, {"no_ads", noAds}, {"coins_at_once", coinsAtOnce},
 };
 
 const Entry* find(std::string_view name) {
@@ -173,9 +202,22 @@ void vignette(const PixelRect& box, Color tint, ShapeSink& out) {
         out.fillRect({box.x + inset + band, box.y + box.height - inset - band, box.width - 2 * inset - 2 * band, band}, c);
     }
 }
+
+// An offer's card over the whole box: rounded, a lighter band along its top and a thin light rim.
+void card(const PixelRect& box, Color tint, ShapeSink& out) {
+    const float r = std::min(box.width, box.height) * 0.08f;
+    out.fillRect(box, {tint.r * 1.5f + 0.1f, tint.g * 1.5f + 0.1f, tint.b * 1.5f + 0.1f, tint.a}, r);
+    const PixelRect inner{box.x + 3, box.y + 3, box.width - 6, box.height - 6};
+    out.fillRect(inner, tint, r);
+    const float band = inner.height * 0.3f;
+    out.fillRect({inner.x, inner.y + inner.height - band, inner.width, band},
+                 {tint.r * 1.25f + 0.04f, tint.g * 1.25f + 0.04f, tint.b * 1.25f + 0.04f, tint.a}, r);
+}
 }  // namespace
 
-bool isSprite(std::string_view name) { return name.empty() || name == "vignette" || find(name) != nullptr; }
+bool isSprite(std::string_view name) {
+    return name.empty() || name == "vignette" || name == "card" || find(name) != nullptr;
+}
 
 bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSink& sink) {
     if (name.empty()) {
@@ -184,6 +226,10 @@ bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSi
     }
     if (name == "vignette") {
         vignette(box, tint, sink);
+        return true;
+    }
+    if (name == "card") {
+        card(box, tint, sink);
         return true;
     }
     const Entry* e = find(name);
