@@ -56,19 +56,21 @@ public:
         return b;
     }
 
-    // One fixed step with the joystick's torque on the ball and its spin capped; returns the pairs
-    // touching after it, walked over the manifolds as the engine does for its contact calls.
-    int64_t step(btRigidBody* ball, engine::Vec3 move, float dt) {
+    // One fixed step with the joystick's torque on the ball and its spin capped (the game's 25 rad/s
+    // unless told); returns the pairs touching after it, walked over the manifolds as the engine does
+    // for its contact calls, and adds those that hold the ball to *ballPairs.
+    int64_t step(btRigidBody* ball, engine::Vec3 move, float dt, float spinCap = 25, int64_t* ballPairs = nullptr) {
         ball->applyTorque(btVector3(move.z, 0, -move.x) * 5.0f);
         world_.stepSimulation(dt, 0, dt);
         btVector3 w = ball->getAngularVelocity();
-        if (w.length() > 25) ball->setAngularVelocity(w * (25 / w.length()));
+        if (w.length() > spinCap) ball->setAngularVelocity(w * (spinCap / w.length()));
         int64_t touching = 0;
         for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
             const btPersistentManifold* pm = dispatcher_.getManifoldByIndexInternal(m);
             for (int p = 0; p < pm->getNumContacts(); ++p)
                 if (pm->getContactPoint(p).getDistance() <= 0.01f) {
                     ++touching;
+                    if (ballPairs && (pm->getBody0() == ball || pm->getBody1() == ball)) ++*ballPairs;
                     break;
                 }
         }

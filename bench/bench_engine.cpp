@@ -1,7 +1,9 @@
-// Engine core costs: one frame call per behaviour with 10,000 behaviours, and whole headless frames of
-// the shipped first arena with spawning running.
+// Engine core costs: one frame call per behaviour with 10,000 behaviours, whole headless frames of
+// the shipped first arena with spawning running, and the game-thread time of handing a scene's
+// finished downloads over at the start of a frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
+#include "platform/web/CurlWeb.h"
 #include "BenchAssets.h"
 
 namespace {
@@ -69,6 +72,27 @@ void BM_HeadlessFrameScene0(benchmark::State& state) {
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessFrameScene0)->Iterations(36000);
+
+// The first arena starts 18 probes at once; their results all reach the game in one drain. Addresses
+// that are not http finish at once, through the same worker queue and drain as any failed download,
+// so the time is the handover itself and no server's.
+void BM_WebDrainOfAScenesProbes(benchmark::State& state) {
+    engine::log::setConsoleEnabled(false);
+    engine::CurlWeb web;
+    std::vector<std::shared_ptr<const engine::WebText>> texts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        texts.clear();
+        for (int i = 0; i < 18; ++i) texts.push_back(web.download(""));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        web.drain();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!texts.back()->finished) state.SkipWithError("a refused download did not finish in the drain");
+    }
+    state.counters["max_drain_us"] = web.maxDrainSeconds() * 1e6;
+}
+BENCHMARK(BM_WebDrainOfAScenesProbes)->UseManualTime()->Iterations(2000);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/GameSystems.h"
@@ -73,9 +75,18 @@ struct Arena {
 
 void BM_SimulationFrame(benchmark::State& state) {
     Arena arena(static_cast<int>(state.range(0)));
-    for (auto _ : state) arena.step();
+    const int64_t lookupsBefore = arena.systems.nav.destinationLookups();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        arena.step();
+        ++frames;
+    }
     state.counters["cubes"] = static_cast<double>(state.range(0));
     state.counters["attackers"] = game::Gf::master ? game::Gf::master->AttackersNumber : 0;
+    // Every cube chases one of three targets (the ball, or a point beside it on either side).
+    state.counters["destination_lookups_per_frame"] =
+        static_cast<double>(arena.systems.nav.destinationLookups() - lookupsBefore) / static_cast<double>(frames ? frames : 1);
+    state.counters["agents_in_crowd"] = arena.systems.nav.agentCount();
 }
 BENCHMARK(BM_SimulationFrame)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
@@ -96,6 +107,28 @@ BENCHMARK(BM_AllocationsPerSteadyFrame)->Arg(100)->Iterations(600)->Unit(benchma
 
 constexpr float kFloorSide = 40.0f;
 constexpr int kSettleFrames = 240;
+
+// The ball's height over the timed frames: a ball resting on the floor has its centre at its radius.
+struct BallOnFloor {
+    float lowest = 1e9f, highest = -1e9f;
+    void see(float y) {
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    bool held() const { return lowest >= 0.45f && highest <= 0.55f; }
+};
+
+// The work is only the game's when the ball stays on the floor and the cubes reach it: otherwise the
+// figure is taken without the player, and the benchmark refuses to give one.
+void reportBallWork(benchmark::State& state, const BallOnFloor& onFloor, int64_t ballContacts, int64_t frames) {
+    state.counters["ball_lowest_y"] = onFloor.lowest;
+    state.counters["ball_contacts_per_frame"] = static_cast<double>(ballContacts) / static_cast<double>(frames ? frames : 1);
+    if (!onFloor.held())
+        state.SkipWithError(("the ball left the floor (centre between " + std::to_string(onFloor.lowest) + " and " +
+                             std::to_string(onFloor.highest) + " m)").c_str());
+    else if (ballContacts == 0)
+        state.SkipWithError("no cube touched the ball");
+}
 
 // Cube i of n starts on a disc of radius 6 to 18 round the ball.
 engine::Vec3 startOf(int i, int n) {
@@ -129,11 +162,13 @@ void BM_EnginePhysicalWork(benchmark::State& state) {
     player->setTag("Player");
     player->transform().setLocalPosition({0, 0.5f, 0});
     auto* ball = player->addComponent<engine::RollingBody>();
+    ball->maxAngularSpeed = kPhysicalWorkSpinCap;
     scene.activate(*floor);
     scene.activate(*slab);
     scene.activate(*player);
     systems.nav.rebuild(scene);
     std::vector<engine::NavAgent*> agents;
+    std::vector<BenchContactListener*> listeners;
     for (int i = 0; i < n; ++i) {
         engine::GameObject* cube = scene.createObject("Cube");
         cube->setTag("Enemy");
@@ -141,7 +176,7 @@ void BM_EnginePhysicalWork(benchmark::State& state) {
         auto* shape = cube->addComponent<engine::ContactShape>();
         shape->trigger = true;
         shape->touchesSameTag = false;
-        cube->addComponent<BenchContactListener>();
+        listeners.push_back(cube->addComponent<BenchContactListener>());
         agents.push_back(cube->addComponent<engine::NavAgent>());
         scene.activate(*cube);
     }
@@ -154,8 +189,21 @@ void BM_EnginePhysicalWork(benchmark::State& state) {
         t += 1.0f / 60;
     };
     for (int i = 0; i < kSettleFrames; ++i) frame();
-    for (auto _ : state) frame();
+    auto ballContacts = [&] {
+        int64_t sum = 0;
+        for (const BenchContactListener* l : listeners) sum += l->withBall;
+        return sum;
+    };
+    const int64_t ballBefore = ballContacts();
+    BallOnFloor onFloor;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        onFloor.see(player->transform().position().y);
+        ++frames;
+    }
     state.counters["pairs"] = static_cast<double>(systems.physics.touchingPairCount());
+    reportBallWork(state, onFloor, ballContacts() - ballBefore, frames);
 }
 
 void BM_RawPhysicalWork(benchmark::State& state) {
@@ -188,7 +236,7 @@ void BM_RawPhysicalWork(benchmark::State& state) {
         ids.push_back(crowd->addAgent(on, &ap));
     }
     float t = 0, owed = 0;
-    int64_t touching = 0;
+    int64_t touching = 0, ballPairs = 0;
     auto frame = [&] {
         const btVector3 at = ball->getWorldTransform().getOrigin();
         const float goal[3] = {at.x(), 0, at.z()};
@@ -206,19 +254,29 @@ void BM_RawPhysicalWork(benchmark::State& state) {
         owed += 1.0f / 60;
         while (owed >= 0.02f) {
             owed -= 0.02f;
-            touching = world.step(ball, moveAt(t), 0.02f);
+            touching = world.step(ball, moveAt(t), 0.02f, kPhysicalWorkSpinCap, &ballPairs);
         }
         t += 1.0f / 60;
     };
     for (int i = 0; i < kSettleFrames; ++i) frame();
-    for (auto _ : state) frame();
+    ballPairs = 0;
+    BallOnFloor onFloor;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        onFloor.see(ball->getWorldTransform().getOrigin().y());
+        ++frames;
+    }
     state.counters["pairs"] = static_cast<double>(touching);
+    reportBallWork(state, onFloor, ballPairs, frames);
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
 }
-BENCHMARK(BM_EnginePhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawPhysicalWork)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+// A fixed 10 s of game time after the settling, so that every run sees the cubes reach the ball (a
+// one-frame estimate would not) and the peer in bench/peer times the same frames.
+BENCHMARK(BM_EnginePhysicalWork)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPhysicalWork)->Arg(12)->Arg(100)->Arg(200)->Arg(400)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The windowed costs of the shipped first arena on whatever GL the machine has (Mesa llvmpipe here):
-// one drawn frame at 1280 x 720 with N cubes, bloom off and on, its draw calls, and a restart (the
-// scene reload the death panel asks for, up to its first drawn frame). Run by scripts/bench under
+// one drawn frame with N cubes, bloom off and on, at 1280 x 720 and at a current phone's landscape
+// 2400 x 1080, its draw calls, and a restart (the scene reload the death panel asks for, up to its
+// first drawn frame). Run by scripts/bench under
 // SDL_VIDEODRIVER=offscreen; without a GL context every benchmark reports an error and is skipped.
 #include <benchmark/benchmark.h>
 
@@ -43,11 +44,13 @@ struct Screen {
     std::unique_ptr<engine::Engine> engine;
     std::string error;
 
-    Screen() {
+    explicit Screen(int width = 1280, int height = 720) {
         engine::log::setConsoleEnabled(false);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine::WindowConfig config;
         config.vsync = false;
+        config.width = width;
+        config.height = height;
         if (!window.open(config, error)) return;
         if (!renderer.init(false, &engine::Window::glProcAddress, error)) {
             window.close();
@@ -67,7 +70,7 @@ struct Screen {
         engine = std::make_unique<engine::Engine>(ec);
         systems.attach(*engine);
         engine->addSystem(&renderer);
-        renderer.setFramebufferSize({1280, 720});
+        renderer.setFramebufferSize({static_cast<float>(width), static_cast<float>(height)});
         // A returning player (settings seen, tutorial done), as a frame in play is what is timed:
         // on a first start the settings canvas covers the whole arena.
         for (std::string_view key : {game::prefkeys::kIsOnStartQualityIntData, game::prefkeys::kTutorialIsEnabled})
@@ -115,7 +118,7 @@ struct Screen {
 };
 
 void BM_RenderFrame(benchmark::State& state) {
-    Screen screen;
+    Screen screen(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
     if (!screen.ok()) return state.SkipWithError(("no window: " + screen.error).c_str());
     const bool bloom = state.range(1) != 0;
     screen.populate(static_cast<int>(state.range(0)), bloom);
@@ -126,10 +129,18 @@ void BM_RenderFrame(benchmark::State& state) {
         screen.frame(std::string(shot) + (bloom ? "-bloom.png" : "-plain.png"));
     state.counters["cubes"] = static_cast<double>(state.range(0));
     state.counters["bloom"] = bloom ? 1 : 0;
+    state.counters["megapixels"] = static_cast<double>(state.range(2) * state.range(3)) / 1e6;
     state.counters["draw_calls"] = screen.renderer.drawCalls();
     state.counters["instances"] = screen.renderer.instancesDrawn();
 }
-BENCHMARK(BM_RenderFrame)->Args({100, 0})->Args({100, 1})->Iterations(240)->Unit(benchmark::kMillisecond);
+// Cubes, bloom, width, height.
+BENCHMARK(BM_RenderFrame)
+    ->Args({100, 0, 1280, 720})
+    ->Args({100, 1, 1280, 720})
+    ->Args({100, 0, 2400, 1080})
+    ->Args({100, 1, 2400, 1080})
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond);
 
 // The death panel's restart: the reload is requested in a frame, happens at its end, and the next
 // frame is the first one drawn of the fresh scene. Timed from the request to that frame on screen.

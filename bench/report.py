@@ -2,12 +2,13 @@
 """Runs the benchmark suite and the whole-program runs of a release tree, compares every figure with
 its goal and writes the performance page and the frame-cost plot. Called by scripts/bench, which
 builds the tree first; exits 1 when a goal is missed (in --short mode: when a ratio is more than twice
-its goal)."""
+its goal). With --peer it also runs the same physical work in Godot 3 (bench/peer), interleaved."""
 
 import argparse
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import statistics
@@ -27,6 +28,14 @@ FRAME_GOALS_MS = {12: 0.15, 100: 1.0, 200: 2.0, 400: 4.0}
 FLAT_GOAL = 2.0
 NAV_FRAMES = 600  # bench_nav's timed frames per repetition (kTimedFrames there)
 RAW_GOAL = 1.3    # engine over raw libraries doing the same physical work
+CROWD_CAP = 512   # nav::kMaxAgents: agents in the crowd at once (more stand still)
+PEER_CUBES = [12, 100, 200, 400]
+WORST_SECONDS = 600     # one whole autoplay run per arena, frame by frame
+WORST_P99_GOAL = 2.0    # 99th percentile over the median
+WORST_MAX_MS = 4.0      # no simulation frame above this
+WORST_RUNS = 3          # runs of the same seed per arena: frame k does the same work in each
+PHONE_GOAL = 2.5        # 2400x1080 bloom on over 1280x720 bloom on
+IDLE_GOAL = 5.0         # [% of one core] on a still screen
 
 
 def run_benchmark(build, name, flt, reps, extra=()):
@@ -53,6 +62,7 @@ def run_benchmark(build, name, flt, reps, extra=()):
             continue
         entry = {k: v for k, v in b.items() if isinstance(v, (int, float))}
         entry["ms"] = b["real_time"] * scale[b.get("time_unit", "ns")]
+        entry["cpu_ms"] = b["cpu_time"] * scale[b.get("time_unit", "ns")]
         runs.setdefault(b["run_name"], []).append(entry)
     return runs
 
@@ -113,10 +123,10 @@ def machine():
         pass
     mesa = "unknown"
     try:
-        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libgl1-mesa-dri"], stdout=subprocess.PIPE,
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version} ", "libgl1-mesa-dri"], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True).stdout.strip()
         if out:
-            mesa = out
+            mesa = out.split()[0]
     except OSError:
         pass
     try:
@@ -131,6 +141,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
     ap.add_argument("--short", action="store_true")
+    ap.add_argument("--peer", action="store_true")
     ap.add_argument("--docs", default="docs")
     a = ap.parse_args()
     build = a.build
@@ -146,7 +157,15 @@ def main():
     times = {n: [r["ms"] for r in frame.get("BM_SimulationFrame/%d" % n, [])] for n in sizes}
     if not a.short:
         for n, goal in FRAME_GOALS_MS.items():
-            t.add("one simulation frame, %d cubes" % n, "≤ %g ms" % goal, times[n], "ms", lambda m, g=goal: m <= g)
+            runs = frame.get("BM_SimulationFrame/%d" % n, [])
+            note = ""
+            if runs:
+                note = "%d of %d cubes in the crowd (cap %d); %.1f destination lookups a frame (the ball stands " \
+                       "still here: a target that did not move is not looked up again)" % (
+                    med([r.get("agents_in_crowd", 0) for r in runs]), n, CROWD_CAP,
+                    med([r.get("destination_lookups_per_frame", 0) for r in runs]))
+            t.add("one simulation frame, %d cubes" % n, "≤ %g ms" % goal, times[n], "ms", lambda m, g=goal: m <= g,
+                  note=note)
     flat = [(b / 400) / (s / 100) for s, b in zip(times[100], times[400])]
     flat_goal = FLAT_GOAL * (2 if a.short else 1)
     flat_note = "paired repetitions of one run"
@@ -157,15 +176,25 @@ def main():
         if c100 and c400:
             flat_note += "; bare DetourCrowd alone: %.2f × (%.1f → %.1f µs per agent)" % (
                 (med(c400) / 400) / (med(c100) / 100), med(c100) * 10, med(c400) * 2.5)
+    flat_note += "; every cube in the crowd, whose cap is %d agents (more would stand still)" % CROWD_CAP
     t.add("cost per cube, 400 over 100 cubes", "≤ %g (linear; quadratic is 4)" % flat_goal, flat, "×",
           lambda m: m <= flat_goal, "%.2f", flat_note)
-    raw = run_benchmark(build, "bench_frame", "BM_(Engine|Raw)PhysicalWork/200$", reps,
-                        ["--benchmark_min_time=0.2"] if a.short else [])
-    ours = [r["ms"] for r in raw.get("BM_EnginePhysicalWork/200", [])]
-    theirs = [r["ms"] for r in raw.get("BM_RawPhysicalWork/200", [])]
+    # The benchmarks refuse a figure when the ball left the floor or no cube touched it: then the row
+    # reads "not measured" and the goal is missed, in the short form too.
+    raw = run_benchmark(build, "bench_frame", "BM_(Engine|Raw)PhysicalWork/200/", reps)
+    ours_runs = raw.get("BM_EnginePhysicalWork/200/iterations:600", [])
+    theirs_runs = raw.get("BM_RawPhysicalWork/200/iterations:600", [])
     raw_goal = RAW_GOAL * (2 if a.short else 1)
+    raw_note = "same binary, interleaved, CPU time"
+    if ours_runs and theirs_runs:
+        raw_note += "; ball on the floor (lowest centre %.3f m), cube–ball contact calls a frame: %.1f (ours), " \
+                    "%.1f touching pairs a step (raw)" % (
+                        min(r.get("ball_lowest_y", 0) for r in ours_runs + theirs_runs),
+                        med([r.get("ball_contacts_per_frame", 0) for r in ours_runs]),
+                        med([r.get("ball_contacts_per_frame", 0) for r in theirs_runs]))
     t.add("physics + navigation frame against raw Bullet + raw DetourCrowd, 200 cubes", "≤ %g" % raw_goal,
-          [o / r for o, r in zip(ours, theirs)], "×", lambda m: m <= raw_goal, "%.2f", "same binary, interleaved")
+          [o["cpu_ms"] / r["cpu_ms"] for o, r in zip(ours_runs, theirs_runs)], "×", lambda m: m <= raw_goal, "%.2f",
+          raw_note)
     if not a.short:
         alloc = run_benchmark(build, "bench_frame", "BM_AllocationsPerSteadyFrame", reps)
         t.add("heap allocations per steady frame, 100 cubes", "0",
@@ -189,12 +218,26 @@ def main():
 
     # --- the window on the software renderer ---
     render = run_benchmark(build, "bench_render", "BM_", reps)
-    off = render.get("BM_RenderFrame/100/0/iterations:240", [])
-    on = render.get("BM_RenderFrame/100/1/iterations:240", [])
+    off = render.get("BM_RenderFrame/100/0/1280/720/iterations:240", [])
+    on = render.get("BM_RenderFrame/100/1/1280/720/iterations:240", [])
+    phone_off = render.get("BM_RenderFrame/100/0/2400/1080/iterations:240", [])
+    phone_on = render.get("BM_RenderFrame/100/1/2400/1080/iterations:240", [])
+
+    def glow_note(o, n, megapixels):
+        if not o or not n:
+            return ""
+        return "the glow passes: %.2f ms per megapixel" % ((med([r["ms"] for r in n]) - med([r["ms"] for r in o])) / megapixels)
     t.add("frame on llvmpipe 1280×720, 100 cubes, bloom off", "≤ 16.7 ms", [r["ms"] for r in off], "ms",
           lambda m: m <= 16.7)
     t.add("frame on llvmpipe 1280×720, 100 cubes, bloom on", "≤ 25 ms", [r["ms"] for r in on], "ms",
-          lambda m: m <= 25)
+          lambda m: m <= 25, note=glow_note(off, on, 1280 * 720 / 1e6))
+    t.add("frame on llvmpipe 2400×1080 (a phone's landscape), 100 cubes, bloom off", "— (not gated)",
+          [r["ms"] for r in phone_off], "ms", lambda m: True)
+    t.add("frame on llvmpipe 2400×1080, 100 cubes, bloom on", "— (not gated)", [r["ms"] for r in phone_on], "ms",
+          lambda m: True, note=glow_note(phone_off, phone_on, 2400 * 1080 / 1e6))
+    t.add("2400×1080 bloom on over 1280×720 bloom on (2.81 × the pixels)", "≤ %g" % PHONE_GOAL,
+          [p["ms"] / r["ms"] for p, r in zip(phone_on, on)], "×", lambda m: m <= PHONE_GOAL, "%.2f",
+          "repetitions of one run, interleaved")
     t.add("draw calls per frame, 100 cubes, bloom on", "≤ 30", [r.get("draw_calls", 0) for r in on], "",
           lambda m: m <= 30, "%g")
     t.add("restart (scene reload to its first drawn frame)", "≤ 50 ms",
@@ -213,6 +256,7 @@ def main():
           "the Debian packages bring, and opening the stores")
     t.add("peak memory, windowed (120 frames)", "≤ 150 MB", [r for _, r, _, _ in windowed], "MB",
           lambda m: m <= 150, "%.0f")
+    idle_costs(build, env, t)
 
     # --- the preference store on the game thread ---
     store = run_benchmark(build, "bench_store", "BM_(SetIntWriterIdle|StatisticsSave)/", reps)
@@ -223,16 +267,227 @@ def main():
           [r["ms"] * 1000 for r in store.get("BM_StatisticsSave/iterations:3000/manual_time", [])], "µs",
           lambda m: m <= 30)
 
-    return finish(t, where, times, a)
+    sections = [worst_frames(build, env, t)]
+    if a.peer:
+        sections.append(peer(build, env, t))
+    return finish(t, where, times, a, sections)
 
 
-def finish(t, where, times, a):
+def percentile(values, q):
+    """The q-th percentile (0-100) of values, nearest rank."""
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, max(0, int(round(q / 100.0 * len(ordered) + 0.5)) - 1))]
+
+
+def arenas():
+    with open(os.path.join("assets", "scenes", "build.json")) as f:
+        return json.load(f)["scenes"]
+
+
+def worst_frames(build, env, t):
+    """One whole autoplay run per arena with every frame's times written by --frame-times: rows for the
+    99th percentile over the median and the slowest frame, and a section naming what the slowest did."""
+    exe = os.path.join(build, "torus-arena")
+    out = ["## The worst frames", "",
+           "A whole %d s autoplay run on each arena, headless, seed 1, every frame timed by the program "
+           "(`--frame-times`): the game thread's CPU time in `Engine::frame` (what the goals are read on: "
+           "the machine is shared and a preempted frame's wall time says nothing of the game) and its "
+           "wall time beside it. A run is a function of its seed, so frame k does the same work in every "
+           "run: each arena runs %d times (the runs are checked to agree frame by frame on what happened) "
+           "and a frame's cost is its least over the runs, which leaves out what the neighbours' load "
+           "added to one run. The wall columns are of the first run." % (WORST_SECONDS, WORST_RUNS), "",
+           "| arena | frames | CPU median | CPU p99 | CPU max | wall median | wall p99 | wall max | most cubes in the crowd |",
+           "|---|---|---|---|---|---|---|---|---|"]
+    details = []
+    for index, name in enumerate(arenas()):
+        runs = []
+        for _ in range(WORST_RUNS):
+            data = tempfile.mkdtemp(prefix="torus-arena-bench-")
+            times_file = os.path.join(data, "frames.tsv")
+            proc = subprocess.run([exe, "--headless", "--autoplay", "--scene", str(index), "--seconds", str(WORST_SECONDS),
+                                   "--seed", "1", "--data-dir", os.path.join(data, "d"), "--frame-times", times_file],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+            rows = []
+            if proc.returncode == 0:
+                with open(times_file) as f:
+                    header = f.readline().rstrip("\n").split("\t")
+                    for line in f:
+                        rows.append(dict(zip(header, map(float, line.split("\t")))))
+                runs.append(rows)
+            else:
+                sys.stderr.write("torus-arena --frame-times on %s exited %d:\n%s\n" % (name, proc.returncode, proc.stdout[-2000:]))
+            shutil.rmtree(data, ignore_errors=True)
+        figure = "simulation frame, %d s autoplay on %s" % (WORST_SECONDS, name)
+        what = lambda r: tuple(v for k, v in r.items() if k not in ("wall_us", "cpu_us"))
+        if not runs or any(len(r) != len(runs[0]) or any(what(a) != what(b) for a, b in zip(r, runs[0])) for r in runs):
+            if runs:
+                sys.stderr.write("the runs of %s did not agree frame by frame\n" % name)
+            t.add(figure + ": 99th percentile over median", "≤ %g" % WORST_P99_GOAL, [], "×", lambda m: True)
+            continue
+        rows = [dict(r, cpu_us=min(run[i]["cpu_us"] for run in runs)) for i, r in enumerate(runs[0])]
+        cpu = [r["cpu_us"] / 1000 for r in rows]
+        wall = [r["wall_us"] / 1000 for r in rows]
+        cm, cp, cx = med(cpu), percentile(cpu, 99), max(cpu)
+        wm, wp, wx = med(wall), percentile(wall, 99), max(wall)
+        crowd = max(int(r["crowd"]) for r in rows)
+        t.add(figure + ": 99th percentile over median", "≤ %g" % WORST_P99_GOAL, [cp / cm], "×",
+              lambda m: m <= WORST_P99_GOAL, "%.2f", "CPU time; median %.3f ms, p99 %.3f ms" % (cm, cp))
+        t.add(figure + ": slowest frame", "≤ %g ms" % WORST_MAX_MS, [cx], "ms", lambda m: m <= WORST_MAX_MS, "%.3g",
+              "CPU time; wall %.3g ms (the machine's load)" % wx)
+        out.append("| %s | %d | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %d (cap %d) |" % (
+            name, len(rows), cm, cp, cx, wm, wp, wx, crowd, CROWD_CAP))
+        worst = sorted(rows, key=lambda r: -r["cpu_us"])[:6]
+        lines = []
+        for r in worst:
+            did = []
+            for key, word in (("scene_loads", "a scene load"), ("cubes_made", "cubes made"),
+                              ("other_made", "other instances made"), ("kills", "kills"), ("bombs", "bombs"),
+                              ("deaths", "deaths")):
+                if r.get(key):
+                    did.append(word if key == "scene_loads" else "%d %s" % (r[key], word))
+            if r["frame"] == 1:
+                did.insert(0, "the run's first frame (every component's first-frame call)")
+            lines.append("frame %d: %.3f ms CPU, %s" % (r["frame"], r["cpu_us"] / 1000, ", ".join(did) or "nothing but the run"))
+        details.append("- %s, its slowest frames: %s." % (name, "; ".join(lines)))
+    return "\n".join(out + [""] + details)
+
+
+def cpu_seconds(pid):
+    """utime + stime of a running process (all its threads) in seconds."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+# A still screen reached by scripted input, and the window of wall time over which its cost is read.
+IDLE_SCREENS = [
+    ("start screen", [], [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"}], (5, 11)),
+    ("pause menu", [], [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"},
+                        {"real": 1.5, "press": "Hud/Start/StartButton"}, {"real": 3, "key": "back"}], (7, 13)),
+    ("death panel", ["--pref", "MaxStartHealth=float:3"],
+     [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"}, {"real": 1.5, "press": "Hud/Start/StartButton"}], (19, 25)),
+]
+
+
+def idle_costs(build, env, t, reps=3):
+    """CPU time over wall time of the windowed program resting on each still screen, the screens run
+    side by side (each one's own CPU time is counted, not the machine's)."""
+    exe = os.path.join(build, "torus-arena")
+    costs = {name: [] for name, _, _, _ in IDLE_SCREENS}
+    for _ in range(reps):
+        running = []
+        for name, prefs, steps, (a, b) in IDLE_SCREENS:
+            data = tempfile.mkdtemp(prefix="torus-arena-bench-")
+            script = os.path.join(data, "script.json")
+            with open(script, "w") as f:
+                json.dump(steps + [{"real": b + 2, "quit": True}], f)
+            args = [exe, "--data-dir", os.path.join(data, "d"), "--script", script,
+                    "--pref", "isOnStart Quality Int Data=int:0", "--pref", "TutorialController_isEnabled=int:0", *prefs]
+            proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            running.append((name, proc, time.monotonic(), a, b, data))
+        marks = {}
+        deadline = max(r[4] for r in running)
+        t0 = min(r[2] for r in running)
+        while time.monotonic() - t0 < deadline + 0.2:
+            now = time.monotonic()
+            for name, proc, started, a, b, _ in running:
+                for edge in (a, b):
+                    if (name, edge) not in marks and now - started >= edge and proc.poll() is None:
+                        marks[(name, edge)] = (time.monotonic(), cpu_seconds(proc.pid))
+            time.sleep(0.05)
+        for name, proc, _, a, b, data in running:
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+            shutil.rmtree(data, ignore_errors=True)
+            if (name, a) in marks and (name, b) in marks:
+                (w0, c0), (w1, c1) = marks[(name, a)], marks[(name, b)]
+                costs[name].append(100.0 * (c1 - c0) / (w1 - w0))
+    for name, _, _, (a, b) in IDLE_SCREENS:
+        t.add("idle CPU on the %s, windowed" % name, "≤ %g %% of a core" % IDLE_GOAL, costs[name], "%",
+              lambda m: m <= IDLE_GOAL, "%.2g", "seconds %d to %d after the launch, nobody touching it" % (a, b))
+
+
+def peer(build, env, t, reps=REPS):
+    """The physical work of BM_EnginePhysicalWork in Godot 3 (bench/peer), each repetition of ours and
+    the peer's run back to back in random order; the ratio per pair."""
+    godot = shutil.which("godot3-server")
+    if not godot:
+        for n in PEER_CUBES:
+            t.add("physical work against Godot 3 headless, %d cubes" % n, "— (not gated)", [], "×", lambda m: True)
+        return ""
+    version = subprocess.run([godot, "--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             text=True).stdout.strip().splitlines()[-1]
+    results = {n: {"ours": [], "peer": []} for n in PEER_CUBES}
+    jobs = [(n, side) for n in PEER_CUBES for side in ("ours", "peer") for _ in range(reps)]
+    random.shuffle(jobs)
+    for n, side in jobs:
+        if side == "ours":
+            runs = run_benchmark(build, "bench_frame", "BM_EnginePhysicalWork/%d/" % n, 1)
+            for r in runs.get("BM_EnginePhysicalWork/%d/iterations:600" % n, []):
+                results[n]["ours"].append(r)
+        else:
+            proc = subprocess.run([godot, "--path", os.path.join("bench", "peer"), "--fixed-fps", "60", "-s", "chase.gd",
+                                   "--cubes=%d" % n], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  env=dict(env, LC_ALL="C.UTF-8"))
+            line = next((l for l in proc.stdout.splitlines() if l.startswith("{")), None)
+            if line is None:
+                sys.stderr.write("godot3-server with %d cubes printed no figure:\n%s\n" % (n, proc.stdout[-2000:]))
+                continue
+            r = json.loads(line)
+            if not (0.45 <= r["ball_lowest_y"] and r["ball_highest_y"] <= 0.55) or r["ball_contacts"] == 0:
+                sys.stderr.write("the peer's ball left the floor or met no cube: %s\n" % line)
+                continue
+            results[n]["peer"].append(r)
+    out = ["## Against a peer: Godot %s" % version, "",
+           "| cubes | ours (wall) | Godot (wall) | its chase script | ours over Godot | cube–ball contacts (ours / Godot) |",
+           "|---|---|---|---|---|---|"]
+    for n in PEER_CUBES:
+        ours = results[n]["ours"]
+        theirs = results[n]["peer"]
+        ratios = [o["ms"] / (p["frame_us"] / 1000) for o, p in zip(ours, theirs)]
+        t.add("physical work against Godot 3 headless, %d cubes" % n, "— (not gated)", ratios, "×", lambda m: True,
+              "%.2f", "pairs of runs interleaved at random; below 1 is cheaper than Godot")
+        if ours and theirs:
+            out.append("| %d | %.3f ms | %.3f ms | %.3f ms | %.2f × | %.1f a frame / %d in 600 frames |" % (
+                n, med([o["ms"] for o in ours]), med([p["frame_us"] for p in theirs]) / 1000,
+                med([p["chase_us"] for p in theirs]) / 1000, med(ratios),
+                med([o.get("ball_contacts_per_frame", 0) for o in ours]), med([p["ball_contacts"] for p in theirs])))
+    return "\n".join(out + ["", PEER_DIFFERENCES])
+
+
+PEER_DIFFERENCES = """The same work on both sides: a 40 m floor (a kinematic slab), the 1 kg ball of radius 0.5 m
+(friction 1, angular damping 0.05, swept against tunnelling) rolled by the joystick's torque of 5 with
+its spin capped at 5 rad/s, N cubes of 1 m starting on the same disc and chasing the ball over a
+navigation mesh at 3.5 m/s, each a trigger volume that feels the ball and the floor and not the other
+cubes, physics at 50 Hz in frames of 1/60 s, 240 settling frames and 600 timed ones. What differs:
+
+- Godot 3.2 has no crowd: each cube asks `Navigation.get_simple_path` for a path every frame and walks
+  towards its first corner in GDScript, with no avoidance, so the cubes pile into one another round the
+  ball. Ours is DetourCrowd with avoidance sampling (most of our frame, see above): the peer does less
+  navigation work and its cubes touch the ball more.
+- Godot's mesh is one hand-made polygon (the floor less the agents' radius); ours is Recast's build of
+  the floor.
+- Godot reports a trigger's contacts by `body_entered` and `body_exited` signals only; ours also calls
+  every touching pair's `onContactStay` each frame.
+- The peer's frame includes its main loop, scene tree and servers (nothing is drawn: the server build
+  has no renderer); ours is `Engine::frame` with its logic phases over the scene.
+- Ours is timed by Google Benchmark in the bench binary, the peer by `OS.get_ticks_usec` over its 600
+  frames; both are wall time, so a ratio is only as steady as the machine's load."""
+
+
+def finish(t, where, times, a, sections=()):
     lines = ["| figure | goal | measured median | min – max | note |", "|---|---|---|---|---|"]
     lines += ["| %s | %s | %s | %s | %s |" % r for r in t.rows]
     print("\n".join(lines))
+    try:
+        where += ", load average %.1f at the end" % os.getloadavg()[0]
+    except OSError:
+        pass
     print("machine: " + where)
     if times is not None:
-        write_docs(a.docs, lines, where, times)
+        write_docs(a.docs, lines, where, times, sections)
     if t.missed:
         print("missed: " + "; ".join(t.missed))
         return 1
@@ -240,7 +495,7 @@ def finish(t, where, times, a):
     return 0
 
 
-def write_docs(docs, lines, where, times):
+def write_docs(docs, lines, where, times, sections):
     plot = os.path.join(docs, "frame-cost.png")
     data = tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False)
     for n in sorted(times):
@@ -284,6 +539,8 @@ Machine: %s.
 
 ![frame cost against cubes](frame-cost.png)
 
+%s
+
 ## How each figure is taken
 
 - Simulation frame: `bench_frame` loads the shipped first arena through the real engine (logic,
@@ -295,6 +552,24 @@ Machine: %s.
 - Raw libraries: `BM_EnginePhysicalWork` runs PhysicsWorld and NavWorld through a scene (kinematic cubes
   as crowd agents chasing a rolling ball, contacts dispatched to behaviours); `BM_RawPhysicalWork` does
   the same on a bare Bullet world and a bare DetourCrowd with the same settings, in the same binary.
+  The ball's spin is capped at 5 rad/s there (2.5 m/s on a circle of about 8 m): at the game's 25 rad/s
+  it left the 40 m floor in the settling frames and the figure was taken without it. Both benchmarks
+  refuse a figure unless the ball's centre stayed within 0.45–0.55 m of the floor and cubes touched
+  it over the 600 timed frames; the ratio is of CPU time, as the machine is shared.
+- Crowd cap: the crowd holds `nav::kMaxAgents` (%d) agents; an agent past it stands still, with a
+  warning. The simulation rows give the agents in the crowd beside the cubes, and the worst-frame runs
+  the most cubes the autoplay ever had in the crowd at once.
+- Worst frames: `torus-arena --headless --autoplay --scene N --seconds %d --seed 1 --frame-times FILE`
+  writes one line per frame: its wall and game-thread CPU time in `Engine::frame`, and what it did
+  (cubes and other instances made, kills, bombs, deaths, a scene load). The percentile is the nearest
+  rank over all the run's frames.
+- Phone screen: the same frame as the render rows with the window at 2400×1080 (2.6 megapixels, 2.81
+  times 1280×720); the glow passes' cost per megapixel is bloom on less bloom off over the pixels.
+- Idle: the windowed program (offscreen driver) on a fresh data folder, driven by a script to the
+  start screen, to the pause menu (the back key in a run) and to the death panel (a start health of
+  3), then left alone; its CPU time (all threads, `/proc/PID/stat`) over six seconds of wall time.
+  The three run side by side; each counts only its own process.
+- Peer (`scripts/bench --peer`): `bench/peer/chase.gd` in `godot3-server`, see its section.
 - Allocations: a replaced `operator new` counts every heap allocation across 600 steady frames.
 - Autoplay: `torus-arena --headless --autoplay --scene 0 --seconds 120`: frames over wall time from
   its summary line; peak memory is the child's maximum resident set.
@@ -313,6 +588,27 @@ Machine: %s.
 
 ## Notes
 
+- What the worst frames do: the first frame of a run (every component's first-frame call, the scene's
+  downloads started: 1.3–1.7 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (0.4–0.75 ms),
+  and kills (a kill saves the statistics, makes its drop and effect instances and hands the coins
+  over: about 2.2 times the median frame). Kills are 1.5 %% of all frames (about 540 in a 600 s run),
+  so the 99th percentile is a kill frame, and the goal of 2 × the median is missed by that much.
+  Building an instance from its template is not what costs: `perf` over a 300 s autoplay run of the
+  first arena puts `buildTemplate` (the walk of the template's JSON tree, names resolved per
+  instance) at 0.3 %% of the run, about 6 µs an instance, so templates are still built from their
+  trees. The headless frame also carries the autoplay player (an engine system scanning the scene
+  for cubes and pick-ups, about 4 %% of the run), which a player's frame does not. No run died, so
+  no restart frame is among them (a restart's reload is the restart row above: about 10 ms with its
+  first drawn frame, of which the navigation mesh is reused).
+- Idle: a window that is free-running (no `--frames`, `--seconds` or `--record`) waits out the rest of
+  1/60 s after each frame when the swap does not (the offscreen driver, Xvfb), and once a still screen
+  (the start screen, the pause menu, the death panel once the game is frozen) has gone a second with
+  no event, it runs game frames at 10 Hz and draws one every two seconds; any event draws at once.
+  Drawing two a second cost 5–9 %% of a core here: llvmpipe wakes a thread per core for every drawn
+  frame, and those threads were nearly all of it (the game thread 0.7–0.8 %%).
+- The phone's screen: 2400×1080 has 2.81 times the pixels of 1280×720. On llvmpipe the frame cost
+  grows less than the pixels, since the vertex work on the game thread does not grow with them; the
+  glow passes, at a quarter of the window's size, cost per megapixel about what they cost at 1280×720.
 - The machine is shared (its load average is printed above). llvmpipe spreads every pass over one
   thread per core and waits for all of them before the next pass, so on a busy machine a frame costs
   far more wall time than CPU time; the window figures are only comparable between runs at a similar
@@ -391,7 +687,7 @@ Machine: %s.
   contacts, which also grow with the cubes packed round the ball. The goal is therefore linear
   growth, not flat: a quadratic cost (every cube against every cube) would give 4×, and the bar of 2×
   leaves room for the library's own growth, printed beside the figure from the same run.
-""" % (REPS, where, "\n".join(lines))
+""" % (REPS, where, "\n".join(lines), "\n\n".join(x for x in sections if x), CROWD_CAP, WORST_SECONDS)
     with open(os.path.join(docs, "performance.md"), "w") as f:
         f.write(page)
 

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/DebugOverlay.h"
 #include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/Script.h"
 #include "app/Termination.h"
+#include "core/Gf.h"
+#include "flow/DeathController.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
@@ -19,6 +22,28 @@
 #include "platform/ui/UiRenderer.h"
 
 namespace app {
+
+namespace {
+
+// The pace of a free-running window: the display's 60 Hz, and on a still screen left alone for a
+// second, game frames at 10 Hz (no longer than the clock's longest frame, so no real time is lost)
+// of which one every two seconds is drawn: on llvmpipe a drawn frame wakes a thread per core, and
+// two a second cost a static screen 5 to 9 % of a core here.
+constexpr std::chrono::microseconds kDisplayFrame{16667};
+constexpr std::chrono::milliseconds kIdleFrame{100};
+constexpr std::chrono::milliseconds kIdleAfter{1000};
+constexpr std::chrono::milliseconds kIdleDrawEvery{2000};
+
+// A screen that does not change by itself: the start screen (no run yet) and everything shown while
+// the game time stands (the pause menu, the death panel).
+bool stillScreen(engine::Engine& engine) {
+    if (engine.clock().timeScale == 0.0f) return true;
+    const game::Gf* gf = game::Gf::master.get();
+    const game::DeathController* death = gf ? gf->deathController.get() : nullptr;
+    return death && death->Panel0 && death->Panel0->activeInHierarchy();
+}
+
+}  // namespace
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -158,6 +183,12 @@ bool DesktopRunner::run() {
     const bool fixedStep = budgeted || recording;
     const int64_t budget = budgeted ? framesFor(m.options) : -1;
     SteadyClock::time_point last = SteadyClock::now();
+    // A free-running window never outruns the display's rate (when the swap does not wait for it,
+    // as under the offscreen driver or Xvfb, the loop waits itself), and on a still screen left alone
+    // it drops to a low rate: a menu with nobody touching it must not cost a phone its battery.
+    const bool paced = !fixedStep;
+    SteadyClock::time_point lastActive = last;
+    SteadyClock::time_point lastDrawn = last;
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
         engine::WindowEvents events = m.window.pollEvents(&m.input);
@@ -187,6 +218,12 @@ bool DesktopRunner::run() {
         m.syncSizes();
         if (m.recorder) m.recorder->screen(m.engine.clock().frame + 1, m.input.screenSize());
         SteadyClock::time_point now = SteadyClock::now();
+        if (events.any || m.overlay.isOpen()) lastActive = now;
+        const bool idle = paced && now - lastActive > kIdleAfter && stillScreen(m.engine);
+        // Idle, the game still runs every frame (its real-time waits keep their pace) but draws only
+        // now and then; the screen shows the last drawn frame meanwhile.
+        const bool draw = !idle || now - lastDrawn >= kIdleDrawEvery;
+        m.engine.setRenderEnabled(draw);
         float delta = fixedStep ? kFixedFrameSeconds : std::chrono::duration<float>(now - last).count();
         // The phases are timed only while someone looks at them.
         m.engine.setPhaseTiming(m.overlay.isOpen());
@@ -197,7 +234,12 @@ bool DesktopRunner::run() {
         if (m.tally) m.tally->frameDone();
         bool lastFrame = budgeted && m.frames == budget;
         if (lastFrame && !m.options.screenshot.empty() && !m.writeScreenshot()) return false;
-        m.window.swap();
+        if (draw) {
+            m.window.swap();
+            lastDrawn = now;
+        }
+        m.engine.setRenderEnabled(true);
+        if (paced) std::this_thread::sleep_until(now + (idle ? kIdleFrame : kDisplayFrame));
         SteadyClock::time_point done = SteadyClock::now();
         if (m.frames == 1) {
             m.firstFrame = std::chrono::duration<double>(done - m.openedAt).count();

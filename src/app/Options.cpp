@@ -86,6 +86,7 @@ std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
+           "                   [--frame-times FILE]\n"
            "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
            "                   [--random-input] [--validate] [--check-invariants] [--help] [--version]\n"
            "\n"
@@ -112,6 +113,9 @@ std::string usage() {
            "                     each at a \"frame\" or at \"real\" seconds\n"
            "  --record FILE      write the window's input as a script that --headless --script replays;\n"
            "                     the window steps the fixed 1/60 s frame and prints the summary line\n"
+           "  --frame-times FILE with --headless, write one line per frame: its wall and game-thread CPU\n"
+           "                     time [us] and what it did (cubes and other objects made, kills, bombs,\n"
+           "                     deaths, a scene load, the cubes in the crowd), tab-separated\n"
            "  --pref KEY=int:N   write a saved preference before the first scene loads (repeatable);\n"
            "                     also KEY=float:X and KEY=text:S, KEY with the type the game keeps it as\n"
            "  --validate         check every shipped scene, template and animation, then exit\n"
@@ -174,6 +178,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.script)) break;
         } else if (a == "--record") {
             if (!value(o.record)) break;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) break;
+            if (o.frameTimes.empty()) r.error = "--frame-times needs a file, not the empty text";
         } else if (a == "--watch-out") {
             if (!value(o.watchOut)) break;
         } else if (a == "--pref") {
@@ -188,6 +195,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (!r.error.empty()) break;
     }
     if (r.error.empty() && o.seconds && o.frames) r.error = "--seconds and --frames exclude each other";
+    if (r.error.empty() && !o.headless && !o.frameTimes.empty())
+        r.error = "--frame-times times the headless frames; add --headless";
     if (r.error.empty() && o.headless && !o.screenshot.empty())
         r.error = "--screenshot needs a window to draw the frame; leave out --headless";
     return r;

@@ -43,6 +43,7 @@ struct Options {
     std::string watchOut;              // "" = standard error
     std::string script;                // --script FILE: scripted input steps
     std::string record;                // --record FILE: the window's input, written as a script
+    std::string frameTimes;            // --frame-times FILE: each headless frame's cost and what it did
     std::vector<PrefSetting> prefs;    // --pref: written to the store, in order, before the first scene
     bool help = false;
     bool version = false;

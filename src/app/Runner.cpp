@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "platform/Engine.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavWorld.h"
 #include "player/HealthController.h"
 #include "player/PickUp.h"
 #include "player/PlayerStats.h"
@@ -29,6 +32,13 @@ namespace {
 // Enemy types whose kill counters the summary adds up; the shipped tables have 20, and a key that was
 // never written reads as 0.
 constexpr int32_t kCountedEnemyTypes = 64;
+
+// [s] of CPU this thread has used: a frame's own work, whatever else the machine runs meanwhile.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 }  // namespace
 
 int64_t framesFor(const Options& options) {
@@ -59,6 +69,24 @@ HeadlessRunner::Tally HeadlessRunner::tally() const {
     t.bombs = count(game::prefkeys::kStatisticsBombActiveTimes);
     for (int32_t type = 0; type < kCountedEnemyTypes; ++type) t.kills += count(game::prefkeys::statisticsTypeKey(type));
     return t;
+}
+
+HeadlessRunner::Counts HeadlessRunner::counts() const {
+    Counts c;
+    c.cubesMade = engine_.instantiatedWithTag("Enemy");
+    c.made = engine_.instantiations();
+    c.sceneLoads = engine_.sceneLoads();
+    c.tally = tally();
+    return c;
+}
+
+void HeadlessRunner::writeFrameRecords(const std::vector<FrameRecord>& records) const {
+    std::fprintf(frameTimesOut_, "frame\twall_us\tcpu_us\tcubes_made\tother_made\tkills\tbombs\tdeaths\tscene_loads\tcrowd\n");
+    for (const FrameRecord& r : records)
+        std::fprintf(frameTimesOut_, "%lld\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(r.frame),
+                     static_cast<double>(r.wallUs), static_cast<double>(r.cpuUs), r.cubesMade, r.otherMade, r.kills, r.bombs,
+                     r.deaths, r.sceneLoads, r.crowd);
+    std::fflush(frameTimesOut_);
 }
 
 void HeadlessRunner::watchFrame() {
@@ -93,11 +121,39 @@ bool HeadlessRunner::run() {
             engine_.addSystem(randomInput_.get());
         }
     }
+    // --frame-times: the records are kept in memory and written after the run, so that no frame waits
+    // on the file; the counts are read between the timed calls.
+    std::vector<FrameRecord> records;
+    const engine::NavWorld* nav = engine_.findSystem<engine::NavWorld>();
+    Counts was;
+    if (frameTimesOut_) {
+        records.reserve(static_cast<size_t>(std::max<int64_t>(frameBudget_, 0)));
+        was = counts();
+    }
     for (; framesRun_ < frameBudget_ && !engine_.quitRequested() && !terminationRequested(); ++framesRun_) {
-        engine_.frame(kFixedFrameSeconds);
+        if (frameTimesOut_) {
+            const double cpu0 = threadCpuSeconds();
+            const auto wall0 = std::chrono::steady_clock::now();
+            engine_.frame(kFixedFrameSeconds);
+            const auto wall1 = std::chrono::steady_clock::now();
+            const double cpu1 = threadCpuSeconds();
+            const Counts now = counts();
+            const int64_t cubes = now.cubesMade - was.cubesMade;
+            records.push_back({framesRun_ + 1, std::chrono::duration<float, std::micro>(wall1 - wall0).count(),
+                               static_cast<float>((cpu1 - cpu0) * 1e6), static_cast<int32_t>(cubes),
+                               static_cast<int32_t>(now.made - was.made - cubes),
+                               static_cast<int32_t>(now.tally.kills - was.tally.kills),
+                               static_cast<int32_t>(now.tally.bombs - was.tally.bombs),
+                               static_cast<int32_t>(now.tally.deaths - was.tally.deaths),
+                               static_cast<int32_t>(now.sceneLoads - was.sceneLoads), nav ? nav->agentCount() : 0});
+            was = now;
+        } else {
+            engine_.frame(kFixedFrameSeconds);
+        }
         if (!engine_.scene()) break;  // a requested scene failed to load
         watchFrame();
     }
+    if (frameTimesOut_) writeFrameRecords(records);
     // Quitting saves first, before anything else runs (main drains once more at the very end).
     engine_.saveProgressNow();
     if (autoplay_) engine_.removeSystem(autoplay_.get());

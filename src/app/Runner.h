@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,10 @@ public:
     // The one-line JSON summary of the run so far.
     std::string summary() const;
 
+    // Before run(): one tab-separated line per frame goes to `out` after the last frame (nothing is
+    // written while the frames run), under a header naming the columns.
+    void writeFrameTimes(std::FILE* out) { frameTimesOut_ = out; }
+
     int64_t framesRun() const { return framesRun_; }
     double wallSeconds() const { return wallSeconds_; }
     const Autoplay* autoplay() const { return autoplay_.get(); }
@@ -55,12 +61,27 @@ private:
     };
     Tally tally() const;
     void watchFrame();
+    // What the frame-times lines count, read between frames.
+    struct Counts {
+        int64_t cubesMade = 0;
+        int64_t made = 0;
+        int64_t sceneLoads = 0;
+        Tally tally;
+    };
+    Counts counts() const;
+    struct FrameRecord {
+        int64_t frame;
+        float wallUs, cpuUs;
+        int32_t cubesMade, otherMade, kills, bombs, deaths, sceneLoads, crowd;
+    };
+    void writeFrameRecords(const std::vector<FrameRecord>& records) const;
 
     const Options& options_;
     engine::Engine& engine_;
     std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<RandomInput> randomInput_;  // --random-input
     std::unique_ptr<InvariantChecker> invariants_;  // --check-invariants
+    std::FILE* frameTimesOut_ = nullptr;             // --frame-times
     int64_t frameBudget_ = 0;
     int64_t framesRun_ = 0;
     double wallSeconds_ = 0;

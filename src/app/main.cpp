@@ -93,6 +93,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::FILE* frameTimes = nullptr;
+    if (!options.frameTimes.empty()) {
+        frameTimes = std::fopen(options.frameTimes.c_str(), "w");
+        if (!frameTimes) {
+            std::cerr << "torus-arena: cannot write " << options.frameTimes << "\n";
+            return 2;
+        }
+    }
+
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir.empty() ? app::defaultDataDir() : options.dataDir;
@@ -182,6 +191,7 @@ int main(int argc, char** argv) {
         desktop.reset();
     } else {
         app::HeadlessRunner runner(options, engine);
+        runner.writeFrameTimes(frameTimes);
         ok = runner.run();
         engine.saveProgressNow();
         std::cout << runner.summary() << std::endl;

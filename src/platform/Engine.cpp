@@ -183,7 +183,7 @@ void Engine::frame(float realDeltaSeconds) {
     });
     eachSystem([&](EngineSystem& s) { s.lateFrame(scene); });
     logicPhase([&] { scene.runDestruction(); });
-    eachSystem([&](EngineSystem& s) { s.render(scene); });
+    if (renderEnabled_) eachSystem([&](EngineSystem& s) { s.render(scene); });
     if (timed) logicSeconds_ = logic;
 
     if (pendingIndex_ >= 0) performSceneLoad();
@@ -193,6 +193,12 @@ int64_t Engine::instantiatedWithTag(std::string_view tag) const {
     for (const auto& [t, n] : instantiated_)
         if (t == tag) return n;
     return 0;
+}
+
+int64_t Engine::instantiations() const {
+    int64_t all = 0;
+    for (const auto& [t, n] : instantiated_) all += n;
+    return all;
 }
 
 void Engine::countInstantiation(const std::string& tag) {

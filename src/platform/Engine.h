@@ -85,6 +85,11 @@ public:
         return nullptr;
     }
 
+    // Whether frames end with the render step (on by default). A window showing a still screen turns
+    // it off for the frames it does not draw; everything else in the frame runs as usual.
+    void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    bool renderEnabled() const { return renderEnabled_; }
+
     // Saves all progress now and waits until it is on disk: every component's onSaveProgress, in one
     // store group, then the drain. The one entry point for saving before the program may stop: it
     // calls it first thing when it quits, when its window is minimised or closed, when it goes to the
@@ -104,6 +109,7 @@ public:
 
     // Counted from what happened, for the summary line.
     int64_t instantiatedWithTag(std::string_view tag) const;
+    int64_t instantiations() const;  // of every tag
     void countInstantiation(const std::string& tag);
     int64_t sceneLoads() const { return sceneLoads_; }
 
@@ -126,6 +132,7 @@ private:
     int pendingIndex_ = -1;
     std::string loadError_;
     bool quitRequested_ = false;
+    bool renderEnabled_ = true;
     int64_t sceneLoads_ = 0;
     std::vector<std::pair<std::string, int64_t>> instantiated_;
     std::mutex reportsMutex_;

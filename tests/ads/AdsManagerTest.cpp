@@ -291,5 +291,16 @@ TEST_F(AdsManagerTest, TheHiddenSwitchTurnsTestModeOnAfterARestartAndThenPaysFif
     EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kIsTestAdInt, -1), 25) << "the stored counter never moves again";
 }
 
+TEST_F(AdsManagerTest, AStoredCountOfTwentyFourLeavesTestModeOffAndOneMoreTurnsItOn) {
+    for (const auto& [stored, testMode] : {std::pair{24, false}, std::pair{25, true}}) {
+        SCOPED_TRACE(stored);
+        engine::prefs().setInt(game::prefkeys::kIsTestAdInt, stored);
+        loadArena();  // a start over the stored count
+        EXPECT_EQ(ads().isTestAd, testMode);
+        EXPECT_EQ(first.testMode, testMode);
+        EXPECT_EQ(google().adUnitRewardedAd, testMode ? "test/rewarded" : "prod/rewarded");
+    }
+}
+
 }  // namespace
 }  // namespace adstest

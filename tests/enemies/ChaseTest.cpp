@@ -107,6 +107,27 @@ TEST_F(Chase, EachCubeHeadsForTheTargetItChoseBesideThePlayer) {
     EXPECT_NEAR(gf2->PlayerLeft->transform().position().x - p.x, -1.5f, 1e-3f);
 }
 
+TEST_F(Chase, ACrowdChasingThreeMovingTargetsLooksEachUpOnceAFrame) {
+    // The ball rolls, so the player and the two side targets move every frame.
+    auto* ball = player->getComponent<engine::RollingBody>();
+    ASSERT_TRUE(ball);
+    std::set<int32_t> choices;
+    for (int i = 0; i < 30; ++i) {
+        game::EnemyController* cube = spawnCube({static_cast<float>(i % 10) * 2 - 9, 0, 8.0f + static_cast<float>(i / 10) * 2}, 10);
+        ASSERT_TRUE(cube);
+        choices.insert(cube->followInt());
+    }
+    ASSERT_EQ(choices, (std::set<int32_t>{0, 1, 2}));
+    ball->setMove({1, 0, 0});
+    runFrames(30);
+    const int64_t before = systems().nav.destinationLookups();
+    constexpr int kFrames = 60;
+    runFrames(kFrames);
+    const int64_t lookups = systems().nav.destinationLookups() - before;
+    EXPECT_GT(lookups, kFrames) << "the targets moved, so they were looked up again";
+    EXPECT_LE(lookups, 3 * kFrames) << "one lookup per target and frame, shared by the cubes chasing it";
+}
+
 TEST_F(Chase, ACubeWalksTheMeshToItsTargetAtItsTableSpeed) {
     game::EnemyController* cube = nullptr;
     // A cube that goes for a side target walks all the way: the ball is never in its way.

@@ -7,8 +7,10 @@
 #include "EngineFixture.h"
 
 namespace {
+// A sleep lasts at least what it asks for, so the slow system's time has a floor whatever the load;
+// 20 ms is far above what a loaded machine takes from the idle system's empty calls in one frame.
 struct SlowRender : engine::EngineSystem {
-    void render(engine::Scene&) override { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
+    void render(engine::Scene&) override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 };
 struct Idle : engine::EngineSystem {};
 }  // namespace
@@ -24,7 +26,7 @@ TEST_F(EngineTest, PhaseTimesAreMeasuredPerSystemOnlyWhileAskedFor) {
     EXPECT_EQ(eng->lastSystemSeconds(&slow), 0.0) << "not measured unless asked";
     eng->setPhaseTiming(true);
     frames(1);
-    EXPECT_GE(eng->lastSystemSeconds(&slow), 0.003);
+    EXPECT_GE(eng->lastSystemSeconds(&slow), 0.020);
     EXPECT_LT(eng->lastSystemSeconds(&idle), eng->lastSystemSeconds(&slow));
     EXPECT_GT(eng->lastLogicSeconds(), 0.0);
     EXPECT_EQ(eng->lastSystemSeconds(nullptr), 0.0);

@@ -218,3 +218,42 @@ TEST(Program, AWindowedGameSeedsFromTheClockUnlessGivenWhileHeadlessKeepsSeedOne
     EXPECT_NE(headless.log.find("\"seed\":1,"), std::string::npos) << headless.log;
     EXPECT_EQ(headless.freeCoins, launch("--seed 1", false).freeCoins);
 }
+
+TEST(Program, FrameTimesGiveEveryHeadlessFrameAndAddUpToTheSummary) {
+    testing_support::TempDir d;
+    const std::string file = d.file("frames.tsv");
+    GameRun r = runGame("--headless --autoplay --scene 0 --seconds 120 --seed 1 --frame-times " + file + " --data-dir " + d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(file);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "frame\twall_us\tcpu_us\tcubes_made\tother_made\tkills\tbombs\tdeaths\tscene_loads\tcrowd");
+    int64_t frames = 0, cubes = 0, others = 0, kills = 0, deaths = 0, crowdMost = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        int64_t frame = 0, made = 0, other = 0, killed = 0, bombs = 0, died = 0, loads = 0, crowd = 0;
+        double wall = -1, cpu = -1;
+        ASSERT_TRUE(fields >> frame >> wall >> cpu >> made >> other >> killed >> bombs >> died >> loads >> crowd) << line;
+        EXPECT_EQ(frame, ++frames);
+        EXPECT_GE(wall, 0.0);
+        EXPECT_GE(cpu, 0.0);
+        cubes += made;
+        others += other;
+        kills += killed;
+        deaths += died;
+        crowdMost = std::max(crowdMost, crowd);
+    }
+    EXPECT_EQ(frames, 7200);
+    EXPECT_EQ(cubes, static_cast<int64_t>(testsupport::summaryNumber(r.out, "cubes_created")));
+    EXPECT_EQ(kills, static_cast<int64_t>(testsupport::summaryNumber(r.out, "kills")));
+    EXPECT_EQ(deaths, static_cast<int64_t>(testsupport::summaryNumber(r.out, "deaths")));
+    EXPECT_GT(kills, 0) << "the autoplay fought";
+    EXPECT_GT(others, 0) << "kills leave drops and effects";
+    EXPECT_GT(crowdMost, 0) << "cubes chased the ball";
+
+    // Timed frames are headless ones, and the file must be writable before any frame runs.
+    EXPECT_EQ(runGame("--frames 1 --frame-times " + file, true).status, 2);
+    GameRun unwritable = runGame("--headless --frames 1 --frame-times " + d.path() + "/no/such/folder/f --data-dir " + d.path(), true);
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos) << unwritable.out;
+}

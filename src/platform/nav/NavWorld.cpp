@@ -361,10 +361,18 @@ struct NavWorld::Impl {
     std::vector<unsigned char> builtTile;
     int builtPolygons = 0;
     bool reused = false;
-    // One projected point: a crowd chasing one target looks it up once per frame, not once per agent.
-    bool cached = false;
-    Vec3 cacheIn{}, cacheOut{};
-    dtPolyRef cacheRef = 0;
+    // Projected destinations, newest first in a ring: a crowd chasing a few targets (the ball, the
+    // assisting cubes) looks each up once per frame, not once per agent. A point is the same point on
+    // the same mesh, so an entry holds until the mesh goes; 16 covers every target of a frame.
+    struct Projection {
+        Vec3 in{}, out{};
+        dtPolyRef ref = 0;
+    };
+    static constexpr int kProjections = 16;
+    Projection projections[kProjections];
+    int projectionCount = 0;
+    int projectionNext = 0;
+    int64_t destinationLookups = 0;
 
     Impl() { agents.reserve(nav::kMaxAgents); }
     ~Impl() { freeMesh(); }
@@ -378,24 +386,28 @@ struct NavWorld::Impl {
         mesh = nullptr;
         polygons = 0;
         inCrowd = 0;
-        cached = false;
+        projectionCount = 0;
+        projectionNext = 0;
     }
 
     bool project(Vec3 p, dtPolyRef& ref, Vec3& out) {
-        if (cached && p == cacheIn) {
-            ref = cacheRef;
-            out = cacheOut;
-            return ref != 0;
+        for (int k = 1; k <= projectionCount; ++k) {
+            const Projection& e = projections[(projectionNext - k + kProjections) % kProjections];
+            if (e.in == p) {
+                ref = e.ref;
+                out = e.out;
+                return ref != 0;
+            }
         }
         const float c[3] = {p.x, p.y, p.z};
         float n[3] = {0, 0, 0};
         ref = 0;
         if (query) query->findNearestPoly(c, kExtents, &filter, &ref, n);
+        ++destinationLookups;
         out = {n[0], n[1], n[2]};
-        cached = true;
-        cacheIn = p;
-        cacheOut = out;
-        cacheRef = ref;
+        projections[projectionNext] = {p, out, ref};
+        projectionNext = (projectionNext + 1) % kProjections;
+        projectionCount = std::min(projectionCount + 1, kProjections);
         return ref != 0;
     }
 
@@ -519,6 +531,7 @@ int NavWorld::polygonCount() const { return impl_->polygons; }
 double NavWorld::buildMilliseconds() const { return impl_->buildMs; }
 bool NavWorld::lastBuildReused() const { return impl_->reused; }
 int NavWorld::agentCount() const { return impl_->inCrowd; }
+int64_t NavWorld::destinationLookups() const { return impl_->destinationLookups; }
 
 std::optional<Vec3> NavWorld::nearestPoint(Vec3 p) const {
     if (!impl_->query) return std::nullopt;

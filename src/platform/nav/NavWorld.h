@@ -4,6 +4,7 @@
 // The program adds one NavWorld to the Engine; NavAgent components find it themselves.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,8 @@ public:
     // took its mesh instead of building again (as a scene reload does).
     bool lastBuildReused() const;
     int agentCount() const;            // agents in the crowd now
+    // Destinations looked up on the mesh so far (a lookup shared by agents chasing one point counts once).
+    int64_t destinationLookups() const;
     // The nearest point of the mesh within nav::kProjectionExtents of p, or nullopt.
     std::optional<Vec3> nearestPoint(Vec3 p) const;
 

@@ -209,6 +209,7 @@ WindowEvents Window::pollEvents(InputSystem* input) {
     SDL_Event e;
     Vec2 windowSize = size();
     while (SDL_PollEvent(&e)) {
+        out.any = true;
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING: out.quit = true; break;

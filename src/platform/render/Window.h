@@ -55,6 +55,7 @@ struct WindowEvents {
     bool quit = false;     // the window was closed or the system asked the game to end
     bool hidden = false;   // minimised, hidden or sent to the background: stop the frames
     bool resized = false;  // the window or its framebuffer changed size
+    bool any = false;      // some event arrived (input, the window): the screen may change
 };
 
 class Window {
