@@ -21,7 +21,6 @@ namespace {
 constexpr float kIntervalStep = 0.2f;        // [s] the interval shrinks by this at every tick
 constexpr int32_t kBurstCubes = 10;          // cubes of one after-bomb burst, whatever the cap
 constexpr int32_t kBurstLead = 3;            // bursts run while AfterBombRound < Round - this
-constexpr int32_t kResetSpownPoints = 5;     // where ActiveSpownPoints drops back when Round rises
 constexpr int32_t kWeakTopRound = 9;         // a player who is not strong climbs no further than this Round
 constexpr int32_t kStrongResetRound = 18;    // a strong player keeps the reset to 5 below this Round
 constexpr int32_t kBombButtonRound = 5;      // from this Round a level-up shows the bomb button

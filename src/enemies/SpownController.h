@@ -18,6 +18,8 @@ class SpownControllerAssist;
 
 class SpownController : public engine::Behaviour {
 public:
+    // Where ActiveSpownPoints drops back when Round rises.
+    static constexpr int32_t kResetSpownPoints = 5;
     bool isActive = true;               // false: the spawn timer stands still (a short break, a scene change)
     // Set by a scene change: the arena's waves are over. The timer stays still whatever switches
     // isActive or the behaviour on again (a short break's end, an interstitial's end); the load ends it.

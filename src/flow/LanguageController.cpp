@@ -1,5 +1,7 @@
 #include "flow/LanguageController.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/ui/Text.h"
@@ -95,7 +97,11 @@ void LanguageController::switchTo(const Language& language) {
 }
 
 void LanguageController::step(const Language& language) {
-    const size_t at = SetInt1 >= 0 ? static_cast<size_t>(SetInt1) : Texts.size();
+    // A cursor outside 0 to Texts.Length - 2 (scene data, a list that got shorter) would never meet the
+    // wrap below and every later switch would write nothing: it wraps into the writable labels.
+    const int32_t writable = std::max<int32_t>(1, static_cast<int32_t>(Texts.size()) - 1);
+    if (SetInt1 < 0 || SetInt1 >= writable) SetInt1 = ((SetInt1 % writable) + writable) % writable;
+    const size_t at = static_cast<size_t>(SetInt1);
     if (at < Texts.size() && Texts[at]) {
         engine::Text& label = *Texts[at];
         const std::vector<std::string>& texts = this->*language.texts;

@@ -1,6 +1,7 @@
 #include "services/FarControl.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
@@ -27,6 +28,50 @@ constexpr int32_t kPriceSelectorOf11 = 3;
 template <class T>
 T* registryField(engine::Ref<T> Gf::*field) {
     return Gf::master ? ((*Gf::master).*field).get() : nullptr;
+}
+
+// What the game's own rules can play with, for the value each action applies (docs/online.md). A
+// published or stored value outside is refused with one warning line and changes nothing. Actions
+// without a row take any number: 1 (1 picks the first ad network), 2 (0 or less is the standard
+// banner), 11 to 13 (change nothing) and the store-only probes (any int or float is a switch).
+struct RemoteRange {
+    bool ofInt;         // the integer value, else the float
+    double lowest;
+    double highest;
+    bool lowestOpen;    // lowest itself is outside
+    const char* what;
+};
+
+std::optional<RemoteRange> rangeOf(int32_t action) {
+    switch (action) {
+        case 3: return RemoteRange{false, 1, 100, false, "the free-coins spacing (runs)"};
+        case 4: return RemoteRange{false, 0, 10, true, "the torus charge of a tap"};
+        case 5: return RemoteRange{true, 1, 1000, false, "HealMax"};
+        case 6: return RemoteRange{true, 1, 1000, false, "HealMin"};
+        case 7: return RemoteRange{true, 1, 1000, false, "CoinsMax"};
+        case 8: return RemoteRange{true, 1, 1000, false, "CoinsMin"};
+        // A tick every frame below this; the interval steps down by 0.2 s while above the floor.
+        case 9: return RemoteRange{false, 0.5, 60, false, "the spawn interval floor (s)"};
+        // A firing leaves up to the long ring's charge behind: a threshold at or below it fires again
+        // and again on its own leftover.
+        case 10: return RemoteRange{false, PefectTorus::kLongRingCharge, 1000, true, "the torus firing threshold"};
+        case 14: return RemoteRange{false, 0, 1000, true, "DarkTorusValue"};
+        case 16: return RemoteRange{true, 1, 100, false, "the spawn ticks of a level-up"};
+        // A level-up drops the spawn points back to this many; a maximum below it is never met again
+        // and the points climb for ever.
+        case 17:
+        case 18: return RemoteRange{true, SpownController::kResetSpownPoints, 50, false, "the spawn points"};
+        default: return std::nullopt;
+    }
+}
+
+bool inRange(const RemoteRange& r, double value) {
+    return (r.lowestOpen ? value > r.lowest : value >= r.lowest) && value <= r.highest;
+}
+
+std::string rangeText(const RemoteRange& r) {
+    return (r.lowestOpen ? "above " : "") + remoteNumberText(static_cast<float>(r.lowest)) + " to " +
+           remoteNumberText(static_cast<float>(r.highest));
 }
 
 // A stored value under a key the scene data names; a probe without a key keeps what it has.
@@ -91,23 +136,52 @@ engine::Sequence FarControl::CheckOrderAssist2(std::string url) {
     std::shared_ptr<const engine::WebText> download = engine::web().download(engine::resolveWebAddress(url));
     engine::log::info("Checking for a Int Value");
     while (!download->finished) co_await engine::nextFrame();
-    if (isFloat) {
-        TargetFloat = parseRemoteFloat(download->body).value_or(0.0f);
+    // A failure is not a value: a download that failed (the empty text), a body that is not text (the
+    // client gives it as empty) or one that is not a number leaves the fields and the store as they were.
+    std::optional<float> gotFloat = isFloat ? parseRemoteFloat(download->body) : std::nullopt;
+    std::optional<int32_t> gotInt = isInt ? parseRemoteInt(download->body) : std::nullopt;
+    if (const std::optional<RemoteRange> range = rangeOf(ActionNum)) {
+        if (range->ofInt && gotInt && !accepts(static_cast<double>(*gotInt), url)) gotInt.reset();
+        if (!range->ofInt && gotFloat && !accepts(*gotFloat, url)) gotFloat.reset();
+    }
+    if (!gotFloat && !gotInt) {
+        engine::log::info("Url Got no number");
+        // What the store kept from an earlier start still applies, as it would after a published value.
+        if (appliesStoredValue()) CheckOrder();
+        co_return;
+    }
+    if (gotFloat) {
+        TargetFloat = *gotFloat;
         engine::log::info("Url Got " + remoteNumberText(TargetFloat));
     }
-    if (isInt) {
-        TargetInt = parseRemoteInt(download->body).value_or(0);
+    if (gotInt) {
+        TargetInt = *gotInt;
         engine::log::info("Url Got " + std::to_string(TargetInt));
     }
-    if (isSave_Float && (isSaveIF_0_Float || TargetFloat != 0.0f)) {
+    if (gotFloat && isSave_Float && (isSaveIF_0_Float || TargetFloat != 0.0f)) {
         if (Data_Float.empty()) engine::log::warning("FarControl '" + gameObject().name() + "': no Data_Float key to store under");
         else engine::prefs().setFloat(Data_Float, TargetFloat);
     }
-    if (isSave_Int && (isSaveIF_0_Int || TargetInt != 0)) {
+    if (gotInt && isSave_Int && (isSaveIF_0_Int || TargetInt != 0)) {
         if (Data_Int.empty()) engine::log::warning("FarControl '" + gameObject().name() + "': no Data_Int key to store under");
         else engine::prefs().setInt(Data_Int, TargetInt);
     }
     CheckOrder();
+}
+
+bool FarControl::accepts(double value, const std::string& from) const {
+    const std::optional<RemoteRange> range = rangeOf(ActionNum);
+    if (!range || inRange(*range, value)) return true;
+    engine::log::warning("FarControl '" + gameObject().name() + "': " + remoteNumberText(static_cast<float>(value)) +
+                         " from " + from + " for " + range->what + " is outside " + rangeText(*range) +
+                         "; the old value stays");
+    return false;
+}
+
+bool FarControl::appliesStoredValue() const {
+    auto stored = [](const std::string& key) { return !key.empty() && engine::prefs().hasKey(key); };
+    if (ActionNum == 2 || ActionNum == 3) return stored(Data_Float);
+    return isLoad && ((isFloat && stored(Data_Float)) || (isInt && stored(Data_Int)));
 }
 
 void FarControl::objectAction() {
@@ -119,8 +193,16 @@ void FarControl::objectAction() {
 
 void FarControl::CheckOrder() {
     if (isLoad) {
-        if (isFloat) TargetFloat = storedFloat(Data_Float, TargetFloat);
-        if (isInt) TargetInt = storedInt(Data_Int, TargetInt);
+        // A stored value is held to the same range as a published one (it may come from an older build).
+        const std::optional<RemoteRange> range = rangeOf(ActionNum);
+        if (isFloat) {
+            const float stored = storedFloat(Data_Float, TargetFloat);
+            if (!range || range->ofInt || accepts(stored, "the store")) TargetFloat = stored;
+        }
+        if (isInt) {
+            const int32_t stored = storedInt(Data_Int, TargetInt);
+            if (!range || !range->ofInt || accepts(static_cast<double>(stored), "the store")) TargetInt = stored;
+        }
     }
     Gf* gf = Gf::master.get();
     Gf2* gf2 = Gf2::master.get();
@@ -146,7 +228,9 @@ void FarControl::CheckOrder() {
             break;
         case 3:
             if (DeathController* death = registryField(&Gf::deathController)) {
-                death->GetFreeCoinsResetValue = storedFloat(Data_Float, TargetFloat);
+                const float spacing = storedFloat(Data_Float, TargetFloat);
+                if (!accepts(spacing, "the store")) break;
+                death->GetFreeCoinsResetValue = spacing;
                 engine::log::info("deathController.GetFreeCoinsResetValue " +
                                   remoteNumberText(death->GetFreeCoinsResetValue));
             }

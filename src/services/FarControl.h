@@ -56,6 +56,11 @@ public:
 
 private:
     void objectAction();
+    // Whether the value lies in the range the game's rules give this probe's action; a warning line
+    // naming where it came from when it does not.
+    bool accepts(double value, const std::string& from) const;
+    // Whether the apply step takes a value from the store (actions 2 and 3, or isLoad) that holds one.
+    bool appliesStoredValue() const;
 };
 
 }  // namespace game

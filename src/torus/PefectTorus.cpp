@@ -19,7 +19,7 @@ namespace game {
 
 namespace {
 
-constexpr float kLongRingTime = 7.0f;        // charge the long ring burns from: 14 s at the usual drain
+constexpr float kLongRingTime = PefectTorus::kLongRingCharge;       // charge the long ring burns from: 14 s at the usual drain
 constexpr float kLongRingSpawnInterval = 2.5f;  // [s] between spawns while the long ring burns
 constexpr float kShortRingTime = 0.3f;       // charge the short ring burns from: 0.6 s at the usual drain
 constexpr int32_t kRestChancePercent = 30;   // chance that a short ring rests the spawner (ads off only)

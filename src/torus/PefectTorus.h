@@ -19,6 +19,8 @@ class PefectTorus : public engine::Behaviour {
 public:
     float PTValue = 0.0f;          // charge before firing, remaining time after
     float PTActiveValue = 10.0f;   // firing threshold; the remote control may set it
+    // The charge a long ring burns from: the most a firing leaves behind.
+    static constexpr float kLongRingCharge = 7.0f;
     float Decrease_Speed = 0.5f;   // [1/s] drain of PTValue
     bool isActive = false;         // a ring has fired and the torus has not ended
     uint8_t TorusCount = 0;        // which ring fires next: 0 = short ring, else the long ring

@@ -159,5 +159,28 @@ TEST_F(Languages, AOneLabelListGetsNoTextAndOneStepWritesOneLabel) {
     EXPECT_EQ(engine().prefs().getString(keys::kSelectedLanguageType), "German");
 }
 
+TEST_F(Languages, ACursorOutsideTheListWrapsAndEverySwitchStillWritesEveryLabel) {
+    returningPlayer();
+    load(0);
+    game::LanguageController& lc = language();
+    const int32_t labels = static_cast<int32_t>(lc.Texts.size());
+    ASSERT_GT(labels, 3);
+    for (const int32_t cursor : {labels + 3, labels - 1, -5}) {
+        SCOPED_TRACE("cursor " + std::to_string(cursor));
+        lc.SetInt1 = cursor;
+        for (const char* button : {"Japan", "German"}) {
+            SCOPED_TRACE(button);
+            tapUi(std::string("Hud/Start/Languages/") + button);
+            const auto& texts = std::string(button) == "Japan" ? lc.japan : lc.german;
+            for (int32_t i = 0; i + 1 < labels; ++i)
+                if (const engine::Ref<engine::Text>& label = lc.Texts[static_cast<size_t>(i)]) {
+                    EXPECT_EQ(label->text, texts[static_cast<size_t>(i)]) << i;
+                }
+            EXPECT_GE(lc.SetInt1, 0);
+            EXPECT_LE(lc.SetInt1, labels - 2);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace menustest

@@ -46,7 +46,7 @@ std::vector<ActionRow> actionRows() {
         {"Ad1Point0", 1, false, "1.0", 0, 1, zubo},
         {"Ad2", 1, false, "2", 0, 0, zubo},
         {"Ad0", 1, false, "0", 0, 0, zubo},
-        {"AdFailed", 1, false, "", 0, 0, zubo},
+        {"AdFailedKeepsTheNetwork", 1, false, "", 0, kKept, zubo},
         {"BannerSize", 2, false, "320", 0, 320, [] { return Gf::master->googleAds->UseCustomSize; }},
         {"FreeCoinsSpacing", 3, false, "4", 0, 4, [] { return Gf::master->deathController->GetFreeCoinsResetValue; }},
         {"TorusIncrease", 4, false, "0.35", 0, 0.35, [gf] { return gf()->TorusIncreseValue; }},
@@ -59,7 +59,7 @@ std::vector<ActionRow> actionRows() {
         {"CoinsMinNotANumber", 8, true, "two", 0, kKept, [gf] { return gf()->CoinsMin; }},
         {"SpawnFloor", 9, false, "2.5", 0, 2.5, [gf] { return gf()->difficultyController->NextSpownTimerSpeed; }},
         {"SpawnFloorZeroKept", 9, false, "0", 0, kKept, [gf] { return gf()->difficultyController->NextSpownTimerSpeed; }},
-        {"TorusThreshold", 10, false, "7", 0, 7, [gf2] { return gf2()->pefectTorus->PTActiveValue; }},
+        {"TorusThreshold", 10, false, "8", 0, 8, [gf2] { return gf2()->pefectTorus->PTActiveValue; }},
         {"DarkTorusNeedsTargetInt", 14, false, "3.5", 0, kKept, [gf2] { return gf2()->DarkTorusValue; }},
         {"DarkTorusWithTargetInt", 14, false, "3.5", 1, 3.5, [gf2] { return gf2()->DarkTorusValue; }},
         {"LevelUpCounter", 16, true, "9", 0, 9, [gf] { return gf()->difficultyController->MaxDifficultyLevelCounter; }},
@@ -148,11 +148,14 @@ TEST_F(RemoteFixture, VersionTextSwitchesOffOrDestroysAndLatches) {
     }
 }
 
-TEST_F(RemoteFixture, MinusTenActsOnZeroNotANumberOrFailure) {
+TEST_F(RemoteFixture, MinusTenActsOnAPublishedZeroOnly) {
+    // A body that is no number, or a failed download, is no published 0: nothing happens and the latch
+    // stays open, so the next start of the probe asks again.
     struct Case {
         const char* body;
         bool acts;
-    } cases[] = {{"0", true}, {"zero", true}, {"", true}, {"5", false}, {" 5\r\n", false}, {"0.0", true}};
+        int32_t latch;
+    } cases[] = {{"0", true, 1}, {"zero", false, 0}, {"", false, 0}, {"5", false, 1}, {" 5\r\n", false, 1}, {"0.0", false, 0}};
     startArena();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("body '") + c.body + "'");
@@ -167,7 +170,7 @@ TEST_F(RemoteFixture, MinusTenActsOnZeroNotANumberOrFailure) {
         });
         answer(start(probe), c.body);
         EXPECT_EQ(!target->activeSelf(), c.acts);
-        EXPECT_EQ(probe.ViewInt, 1);
+        EXPECT_EQ(probe.ViewInt, c.latch);
     }
 }
 
@@ -204,8 +207,8 @@ TEST_F(RemoteFixture, PublishedZeroIsStoredOnlyWhenAllowed) {
         SCOPED_TRACE(saveZero ? "isSaveIF_0_Float" : "without isSaveIF_0_Float");
         engine::prefs().setFloat("Torus Remote", 0.5f);
         Gf::master->TorusIncreseValue = 0.2f;
+        // A probe that only stores, as the shipped switches do (a 0 for action 4 would be out of its range).
         FarControl& probe = addProbe([&](FarControl& p) {
-            p.ActionNum = 4;
             p.isString = false;
             p.isFloat = true;
             p.URL_Float = "https://remote.test/torus";
@@ -258,9 +261,9 @@ TEST_F(RemoteFixture, BothKindsTakeTheLastBodyInEitherOrder) {
             EXPECT_FLOAT_EQ(probe.TargetFloat, 8.0f);
             EXPECT_EQ(probe.TargetInt, 8);
         } else {
-            // "2.5" is no integer: the later body sets TargetInt to 0 and action 16 keeps the 8.
+            // "2.5" is no integer: the later body leaves TargetInt at 8, as it leaves action 16's value.
             EXPECT_FLOAT_EQ(probe.TargetFloat, 2.5f);
-            EXPECT_EQ(probe.TargetInt, 0);
+            EXPECT_EQ(probe.TargetInt, 8);
         }
         EXPECT_EQ(Gf::master->difficultyController->MaxDifficultyLevelCounter, 8);
     }
@@ -282,9 +285,10 @@ TEST_F(RemoteFixture, EachDownloadLeavesItsInfoLines) {
     EXPECT_EQ(engine::log::count(Level::Info, "Checking for a Int Value"), 2);
     answer(call + 1, "0.25");
     EXPECT_EQ(engine::log::count(Level::Info, "Url Got 0.25"), 1);
-    int zeroLines = 0;  // the integer parse of the same body
+    int zeroLines = 0;  // the integer parse of the same body finds no number and takes none
     for (const engine::log::Entry& e : engine::log::history()) zeroLines += e.text == "Url Got 0" ? 1 : 0;
-    EXPECT_EQ(zeroLines, 1);
+    EXPECT_EQ(zeroLines, 0);
+    EXPECT_EQ(probe.TargetInt, 0);
     answer(call, "text");
     EXPECT_EQ(probe.TargetText_2, "text");
 }

@@ -211,7 +211,7 @@ TEST_F(HostileArena, ProbesEndAsFailedDownloads) {
     }
     EXPECT_EQ(probes, 18 + static_cast<int>(bad.size()));
     EXPECT_TRUE(object("Hud/Start/Online/Current")->activeSelf());
-    EXPECT_FALSE(game::Gf::master->isZuboAds) << "a failed ad-network download picks the second network";
+    EXPECT_TRUE(game::Gf::master->isZuboAds) << "a failed ad-network download keeps the network there was";
     for (const char* key : {"World_24", "World_500", "False Banner"}) EXPECT_FALSE(engine::prefs().hasKey(key)) << key;
 }
 
