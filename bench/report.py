@@ -466,7 +466,8 @@ cubes, physics at 50 Hz in frames of 1/60 s, 240 settling frames and 600 timed o
 - Godot 3.2 has no crowd: each cube asks `Navigation.get_simple_path` for a path every frame and walks
   towards its first corner in GDScript, with no avoidance, so the cubes pile into one another round the
   ball. Ours is DetourCrowd with avoidance sampling (most of our frame, see above): the peer does less
-  navigation work and its cubes touch the ball more.
+  navigation work. The contact columns count different things: ours every contact call on a cube
+  from the ball (begin, stay, end) per frame, Godot's the enter and exit signals of the 600 frames.
 - Godot's mesh is one hand-made polygon (the floor less the agents' radius); ours is Recast's build of
   the floor.
 - Godot reports a trigger's contacts by `body_entered` and `body_exited` signals only; ours also calls
@@ -589,10 +590,11 @@ Machine: %s.
 ## Notes
 
 - What the worst frames do: the first frame of a run (every component's first-frame call, the scene's
-  downloads started: 1.3–1.7 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (0.4–0.75 ms),
+  downloads started: 0.9–1.3 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (0.4–0.6 ms),
   and kills (a kill saves the statistics, makes its drop and effect instances and hands the coins
-  over: about 2.2 times the median frame). Kills are 1.5 %% of all frames (about 540 in a 600 s run),
-  so the 99th percentile is a kill frame, and the goal of 2 × the median is missed by that much.
+  over: about 2.2 times the median frame). Kills (about 540 in a 600 s run) and spawn ticks (about
+  90) are 1.7 %% of all frames, so the 99th percentile is one of them, and the goal of 2 × the median
+  is missed by that much: the simulation has no spike, but its events cost two to five quiet frames.
   Building an instance from its template is not what costs: `perf` over a 300 s autoplay run of the
   first arena puts `buildTemplate` (the walk of the template's JSON tree, names resolved per
   instance) at 0.3 %% of the run, about 6 µs an instance, so templates are still built from their
