@@ -105,6 +105,7 @@ DesktopRunner::~DesktopRunner() {
         m.engine.removeSystem(&m.renderer);
     }
     m.audio.shutdown();
+    m.window.setInputClaim(nullptr);
     if (m.window.isOpen()) {
         m.overlay.shutdown();
         m.ui.shutdown();
@@ -125,6 +126,9 @@ int DesktopRunner::lastOverlayDrawCalls() const { return impl_->overlayDrawCalls
 bool DesktopRunner::inBackground() const { return impl_->asleep; }
 bool DesktopRunner::soundPaused() const { return impl_->audio.paused(); }
 engine::Window& DesktopRunner::window() { return impl_->window; }
+long long DesktopRunner::overlaySelection() const { return impl_->overlay.selectedObject(); }
+engine::Vec2 DesktopRunner::windowSize() const { return impl_->window.size(); }
+engine::Vec2 DesktopRunner::framebufferSize() const { return impl_->window.framebufferSize(); }
 std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
@@ -147,7 +151,8 @@ bool DesktopRunner::open(std::string& error) {
     }
     // Without the UI (or the debug overlay) the game still plays and shows; each has logged why.
     const bool uiReady = m.ui.init(config.gles, m.engine.config().assetsDir);
-    m.overlay.init(config.gles);
+    // The overlay reads the mouse and keys first: what it takes (a press on it, typing) is not the game's.
+    if (m.overlay.init(config.gles)) m.window.setInputClaim(&m.overlay);
     m.renderer.setOverlay([&m, uiReady](engine::Scene& scene, engine::Vec2 size) {
         int calls = 0;
         if (uiReady) {
@@ -221,13 +226,8 @@ bool DesktopRunner::run() {
     SteadyClock::time_point lastDrawn = last;
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
-        // What the overlay was under last frame decides where this frame's presses go.
-        m.window.setMouseCaptured(m.overlay.wantsMouse());
         engine::WindowEvents events = m.window.pollEvents(&m.input);
         m.delivered();
-        bool mouseDown = false;
-        engine::Vec2 mouse = m.window.mouse(mouseDown);
-        m.overlay.setMouse(mouse, mouseDown);
         if (events.quit || terminationRequested()) {
             // Closed or told to end: the progress is saved before anything else happens.
             m.engine.saveProgressNow();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "platform/math/Math.h"
 
 namespace engine {
 class Engine;
@@ -31,7 +32,8 @@ public:
     bool open(std::string& error);
     // Runs until the window closes, the game quits or the --seconds/--frames budget is spent (those
     // runs step the fixed headless frame time, so screenshots are repeatable). False if a scene load
-    // failed or the screenshot could not be written (the reason is logged).
+    // failed or the screenshot could not be written (the reason is logged). Called again after a
+    // budget was spent, it goes on to the options' new budget (counted from the first frame).
     bool run();
 
     int64_t framesRun() const;
@@ -48,6 +50,9 @@ public:
     bool soundPaused() const;
     // The window and its GL context, for what the platform does to them (tests replace the context).
     engine::Window& window();
+    long long overlaySelection() const;  // the object picked in the overlay's tree (Scene::objects() index), or -1
+    engine::Vec2 windowSize() const;     // [px] window points, as the input reads them
+    engine::Vec2 framebufferSize() const;  // [px] of the surface, what the renderers are given each frame
     // With --record: the summary line a headless replay of the recording prints (empty otherwise).
     std::string summary() const;
 

@@ -21,6 +21,28 @@ class InputSystem;
 std::optional<Key> keyFromSdlKeycode(int32_t keycode);
 float stickFromSdlAxis(int16_t raw);
 
+// The keys a text field uses besides the characters it receives as text; None for every other key.
+enum class EditKey : uint8_t { Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Insert, Delete, Backspace,
+                               Space, Enter, Escape, A, C, V, X, Y, Z, Count, None = Count };
+
+// Someone who reads the mouse and the keys before the game (the debug overlay). What it takes, the game
+// never sees: a press it claims stays its own with every drag to the release, and a key it takes while
+// typing does not go down for the game. Fullscreen (F11) and the overlay's own F1 are not offered.
+class InputClaim {
+public:
+    virtual ~InputClaim() = default;
+    // [px] window points. Every move is told, whoever holds the button.
+    virtual void mouseMoved(Vec2 at) = 0;
+    // The left button went down: true when the press is the claimant's (its release comes to it then).
+    virtual bool claimPress(Vec2 at) = 0;
+    virtual void pressReleased(Vec2 at) = 0;
+    virtual void wheel(float steps) = 0;  // > 0 away from the player
+    // A key went down or up: true (for a key going down) when the claimant takes it. A key going up is
+    // handed to the game as well, so that a key held before the claimant began typing is let go.
+    virtual bool key(EditKey key, bool down, bool ctrl, bool shift) = 0;
+    virtual void text(const char* utf8) = 0;
+};
+
 struct WindowConfig {
     std::string title = "torus-arena";
     int width = 1280;   // [px] initial size in window points, > 0
@@ -73,12 +95,13 @@ public:
     bool replaceContext(std::string& error);
     void swap();
     void toggleFullscreen();
-    // While set (a debug window is under the mouse), left presses stay out of the input, with their
-    // drags and release; a press that began in the game is followed to its release either way.
-    void setMouseCaptured(bool captured);
-    // [px] the mouse in window points, and whether its left button is down, for the debug overlay.
-    Vec2 mouse(bool& leftDown) const;
+    // Who reads the mouse and keys before the game (nullptr: nobody). Presses it claimed before it was
+    // changed still end with it.
+    void setInputClaim(InputClaim* claim);
 
+    // Both follow the surface the context really draws into, read again at every pump of the events:
+    // what the system reports can be a size the window never took (a fullscreen switch without a
+    // window manager is reported at the display's size while the window stays as it was).
     Vec2 size() const;             // [px] window points, what input events use
     // [px] What the system keeps of the window at each edge, in window points: where a fullscreen window
     // meets the display's usable bounds (SDL's view of bars and cut-outs). A windowed desktop window
