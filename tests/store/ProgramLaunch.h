@@ -49,12 +49,15 @@ public:
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         for (const std::string& e : how.env) putenv(const_cast<char*>(e.c_str()));
+        // A cross-built binary starts under its emulator (TA_RUNNER, "" natively).
+        const std::string runner = TA_RUNNER;
         std::vector<std::string> all = {TA_BINARY, "--assets", TA_SOURCE_DIR "/assets"};
+        if (!runner.empty()) all.insert(all.begin(), runner);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(TA_BINARY, argv.data());
+        execv(all[0].c_str(), argv.data());
         _exit(126);
     }
     ~Launched() {
