@@ -138,7 +138,8 @@ bool Autoplay::reaches(engine::Scene& scene, engine::Button& button, engine::Vec
     if (!rect) return false;
     const engine::Vec2 screen = input_.screenSize();
     const engine::Vec2 centre = rect->rect().center();
-    at = {centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight};
+    const engine::Vec2 window = engine::referenceToWindow(centre, screen);
+    at = {window.x, screen.y - window.y};
     for (engine::GameObject* o = input_.uiElementAt(scene, at); o; o = o->parent())
         if (o == &button.gameObject()) return true;
     return false;

@@ -81,9 +81,24 @@ struct DebugOverlay::Impl {
     engine::UiGl gl;
     bool open = false;
     bool ready = false;
-    bool wantsMouse = false;
-    engine::Vec2 mouse{-1, -1};
-    bool mouseDown = false;
+    bool typing = false;      // a field took the keyboard in the last frame
+    bool freshInput = true;   // the next frame starts from nothing held (opened again)
+    // The window's input not yet handed to ImGui, in order.
+    struct Queued {
+        enum Kind : uint8_t { Move, Button, Key, Text, Wheel } kind;
+        engine::Vec2 at;
+        bool down = false;
+        int key = 0;
+        bool ctrl = false, shift = false;
+        unsigned character = 0;
+        float wheel = 0;
+    };
+    std::vector<Queued> queue;
+    // Where the overlay's windows were drawn last frame, in window points: presses there are its own.
+    struct Area {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Area> areas;
     // [ms] rings, oldest at next: the whole frame, logic, physics, navigation, render.
     static constexpr int kSeries = 5;
     std::array<std::array<float, kOverlayFrameHistory>, kSeries> times{};
@@ -97,6 +112,9 @@ struct DebugOverlay::Impl {
     std::vector<uint16_t> indices;
     std::vector<engine::UiDrawCommand> commands;
 
+    void noteWindowArea();
+    // Hands ImGui the queued input up to the second change of the button or of one key.
+    void feed(ImGuiIO& io);
     void buildTree(engine::Scene& scene);
     void buildInspector(engine::Scene& scene);
     void buildStats(engine::Scene& scene, int lastDrawCalls);
@@ -119,6 +137,20 @@ bool DebugOverlay::init(bool gles) {
     io.IniFilename = nullptr;  // window placement is not worth a file in the player's folder
     io.LogFilename = nullptr;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    // The keys are the window's EditKey values, so KeysDown is indexed by them.
+    const std::pair<ImGuiKey_, engine::EditKey> keys[] = {
+        {ImGuiKey_Tab, engine::EditKey::Tab},         {ImGuiKey_LeftArrow, engine::EditKey::Left},
+        {ImGuiKey_RightArrow, engine::EditKey::Right}, {ImGuiKey_UpArrow, engine::EditKey::Up},
+        {ImGuiKey_DownArrow, engine::EditKey::Down},   {ImGuiKey_PageUp, engine::EditKey::PageUp},
+        {ImGuiKey_PageDown, engine::EditKey::PageDown}, {ImGuiKey_Home, engine::EditKey::Home},
+        {ImGuiKey_End, engine::EditKey::End},          {ImGuiKey_Insert, engine::EditKey::Insert},
+        {ImGuiKey_Delete, engine::EditKey::Delete},    {ImGuiKey_Backspace, engine::EditKey::Backspace},
+        {ImGuiKey_Space, engine::EditKey::Space},      {ImGuiKey_Enter, engine::EditKey::Enter},
+        {ImGuiKey_KeyPadEnter, engine::EditKey::Enter}, {ImGuiKey_Escape, engine::EditKey::Escape},
+        {ImGuiKey_A, engine::EditKey::A},              {ImGuiKey_C, engine::EditKey::C},
+        {ImGuiKey_V, engine::EditKey::V},              {ImGuiKey_X, engine::EditKey::X},
+        {ImGuiKey_Y, engine::EditKey::Y},              {ImGuiKey_Z, engine::EditKey::Z}};
+    for (const auto& [imgui, ours] : keys) io.KeyMap[imgui] = static_cast<int>(ours);
     io.Fonts->AddFontDefault();
     unsigned char* texels = nullptr;
     int width = 0, height = 0;
@@ -134,6 +166,24 @@ bool DebugOverlay::init(bool gles) {
     return true;
 }
 
+bool DebugOverlay::contextReplaced() {
+    Impl& m = *impl_;
+    m.gl.forgetContext();
+    if (!m.ready) return false;
+    m.ready = false;
+    ContextScope scope(m.context);
+    unsigned char* texels = nullptr;
+    int width = 0, height = 0;
+    // The font's texels stay with the UI library after the first upload.
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&texels, &width, &height);
+    if (!m.gl.init(m.gl.gles()) || !texels || !m.gl.uploadCoverage(texels, width, height)) {
+        engine::log::error("debug overlay: no UI drawing in the new GL context, F1 does nothing");
+        return false;
+    }
+    m.ready = true;
+    return true;
+}
+
 void DebugOverlay::shutdown() {
     Impl& m = *impl_;
     if (m.context) {
@@ -144,23 +194,137 @@ void DebugOverlay::shutdown() {
     m.context = nullptr;
     m.gl.shutdown();
     m.ready = false;
-    m.wantsMouse = false;
+    m.typing = false;
+    m.queue.clear();
+    m.areas.clear();
 }
 
 bool DebugOverlay::ready() const { return impl_->ready; }
 bool DebugOverlay::isOpen() const { return impl_->open; }
 void DebugOverlay::setOpen(bool open) {
-    impl_->open = open;
-    if (!open) impl_->wantsMouse = false;
+    Impl& m = *impl_;
+    if (open == m.open) return;
+    m.open = open;
+    // Closed, it takes nothing; opened again, nothing is held from before.
+    m.typing = false;
+    m.queue.clear();
+    m.areas.clear();
+    m.freshInput = true;
 }
 void DebugOverlay::toggle() { setOpen(!impl_->open); }
 
-void DebugOverlay::setMouse(engine::Vec2 position, bool leftDown) {
-    impl_->mouse = position;
-    impl_->mouseDown = leftDown;
+long long DebugOverlay::selectedObject() const {
+    return impl_->hasSelection ? static_cast<long long>(impl_->selected) : -1;
 }
 
-bool DebugOverlay::wantsMouse() const { return impl_->open && impl_->wantsMouse; }
+void DebugOverlay::mouseMoved(engine::Vec2 at) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready) return;
+    // Moves in a row come to one: only the last before another event is seen by a frame anyway.
+    if (!m.queue.empty() && m.queue.back().kind == Impl::Queued::Move) m.queue.back().at = at;
+    else m.queue.push_back({Impl::Queued::Move, at});
+}
+
+bool DebugOverlay::claimPress(engine::Vec2 at) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready) return false;
+    bool over = false;
+    for (const Impl::Area& a : m.areas) over = over || (at.x >= a.x0 && at.x < a.x1 && at.y >= a.y0 && at.y < a.y1);
+    if (!over) return false;
+    Impl::Queued q{Impl::Queued::Button, at};
+    q.down = true;
+    m.queue.push_back(q);
+    return true;
+}
+
+void DebugOverlay::pressReleased(engine::Vec2 at) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready) return;
+    m.queue.push_back({Impl::Queued::Button, at});
+}
+
+void DebugOverlay::wheel(float steps) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready) return;
+    Impl::Queued q{Impl::Queued::Wheel, {}};
+    q.wheel = steps;
+    m.queue.push_back(q);
+}
+
+bool DebugOverlay::key(engine::EditKey key, bool down, bool ctrl, bool shift) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready) return false;
+    if (key != engine::EditKey::None) {
+        Impl::Queued q{Impl::Queued::Key, {}};
+        q.key = static_cast<int>(key);
+        q.down = down;
+        q.ctrl = ctrl;
+        q.shift = shift;
+        m.queue.push_back(q);
+    }
+    return down && m.typing;
+}
+
+void DebugOverlay::text(const char* utf8) {
+    Impl& m = *impl_;
+    if (!m.open || !m.ready || !m.typing || !utf8) return;
+    // UTF-8 to code points; a broken sequence ends the text.
+    for (const auto* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        unsigned c = *p;
+        int more = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
+        if (more < 0) return;
+        if (more) c &= 0x3fu >> more;
+        ++p;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80) return;
+            c = (c << 6) | (*p & 0x3fu);
+        }
+        Impl::Queued q{Impl::Queued::Text, {}};
+        q.character = c;
+        m.queue.push_back(q);
+    }
+}
+
+void DebugOverlay::Impl::noteWindowArea() {
+    const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
+    areas.push_back({p.x, p.y, p.x + s.x, p.y + s.y});
+}
+
+void DebugOverlay::Impl::feed(ImGuiIO& io) {
+    if (freshInput) {
+        io.MouseDown[0] = false;
+        for (bool& k : io.KeysDown) k = false;
+        io.KeyCtrl = io.KeyShift = false;
+        freshInput = false;
+    }
+    bool buttonChanged = false;
+    std::array<bool, static_cast<size_t>(engine::EditKey::Count)> keyChanged{};
+    size_t used = 0;
+    for (; used < queue.size(); ++used) {
+        const Queued& q = queue[used];
+        if (q.kind == Queued::Move) {
+            if (buttonChanged) break;  // the press is seen where it happened; the drag starts next frame
+            io.MousePos = ImVec2(q.at.x, q.at.y);
+        } else if (q.kind == Queued::Button) {
+            if (buttonChanged) break;
+            io.MousePos = ImVec2(q.at.x, q.at.y);
+            io.MouseDown[0] = q.down;
+            buttonChanged = true;
+        } else if (q.kind == Queued::Key) {
+            bool& changed = keyChanged[static_cast<size_t>(q.key)];
+            if (changed) break;
+            io.KeysDown[q.key] = q.down;
+            io.KeyCtrl = q.ctrl;
+            io.KeyShift = q.shift;
+            changed = true;
+        } else if (q.kind == Queued::Text) {
+            io.AddInputCharacter(q.character);
+        } else {
+            io.MouseWheel += q.wheel;
+        }
+    }
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(used));
+}
 
 void DebugOverlay::frameTime(const FrameTimes& t) {
     Impl& m = *impl_;
@@ -173,7 +337,9 @@ void DebugOverlay::frameTime(const FrameTimes& t) {
 void DebugOverlay::Impl::buildTree(engine::Scene& scene) {
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(300, 420), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Scene")) {
+    const bool shown = ImGui::Begin("Scene");
+    noteWindowArea();  // collapsed, its title bar still takes presses
+    if (!shown) {
         ImGui::End();
         return;
     }
@@ -197,7 +363,9 @@ void DebugOverlay::Impl::buildTree(engine::Scene& scene) {
 void DebugOverlay::Impl::buildInspector(engine::Scene& scene) {
     ImGui::SetNextWindowPos(ImVec2(320, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(360, 420), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Object")) {
+    const bool shown = ImGui::Begin("Object");
+    noteWindowArea();  // collapsed, its title bar still takes presses
+    if (!shown) {
         ImGui::End();
         return;
     }
@@ -249,7 +417,9 @@ void DebugOverlay::Impl::buildInspector(engine::Scene& scene) {
 void DebugOverlay::Impl::buildStats(engine::Scene& scene, int lastDrawCalls) {
     ImGui::SetNextWindowPos(ImVec2(10, 440), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(360, 330), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Frame")) {
+    const bool shown = ImGui::Begin("Frame");
+    noteWindowArea();  // collapsed, its title bar still takes presses
+    if (!shown) {
         ImGui::End();
         return;
     }
@@ -320,15 +490,15 @@ int DebugOverlay::draw(engine::Scene& scene, engine::Vec2 windowSize, engine::Ve
     io.DisplayFramebufferScale = ImVec2(framebufferSize.x / windowSize.x, framebufferSize.y / windowSize.y);
     io.DeltaTime = m.filled ? std::max(m.times[0][static_cast<size_t>((m.next + kOverlayFrameHistory - 1) % kOverlayFrameHistory)] / 1000.0f, 1e-4f)
                             : 1.0f / 60.0f;
-    io.MousePos = ImVec2(m.mouse.x, m.mouse.y);
-    io.MouseDown[0] = m.mouseDown;
+    m.feed(io);
 
+    m.areas.clear();
     ImGui::NewFrame();
     m.buildTree(scene);
     m.buildInspector(scene);
     m.buildStats(scene, lastDrawCalls);
     ImGui::Render();
-    m.wantsMouse = io.WantCaptureMouse;
+    m.typing = io.WantTextInput;
 
     int calls = m.submit(windowSize, framebufferSize);
     for (const OverlayEdit& edit : m.edits)

@@ -1,7 +1,8 @@
 // The debug overlay of windowed runs, toggled with F1, in an ImGui context of its own. It shows the scene
 // tree with each object's active flag, the selected object's components with their fields live (numbers
 // and flags editable), a frame-time graph and the scene's counts.
-// The desktop loop owns one, feeds it the mouse and draws it over the game's UI.
+// The desktop loop owns one, lets it read the window's mouse and keys before the game (what it takes,
+// the game never sees) and draws it over the game's UI.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/render/Window.h"
 #include "platform/scene/Fields.h"
 
 namespace engine {
@@ -45,10 +47,10 @@ bool applyOverlayEdit(engine::Scene& scene, const OverlayEdit& edit);
 // Frame times the graph keeps.
 inline constexpr int kOverlayFrameHistory = 240;  // [frames] of the graph, > 0
 
-class DebugOverlay {
+class DebugOverlay final : public engine::InputClaim {
 public:
     DebugOverlay();
-    ~DebugOverlay();  // frees its GL objects; needs the window's context current if init() succeeded
+    ~DebugOverlay() override;  // frees its GL objects; needs the window's context current if init() succeeded
     DebugOverlay(const DebugOverlay&) = delete;
     DebugOverlay& operator=(const DebugOverlay&) = delete;
 
@@ -56,16 +58,27 @@ public:
     bool init(bool gles);
     void shutdown();
     bool ready() const;
+    // The GL context init() ran in is gone and a new one is current: the font texture, shader and
+    // buffers are made again in it; what the overlay shows and whether it is open stay.
+    bool contextReplaced();
 
     bool isOpen() const;
     void setOpen(bool open);
     void toggle();
 
-    // The mouse in window points and whether its left button is down, once a frame before draw().
-    void setMouse(engine::Vec2 position, bool leftDown);
-    // Whether the mouse is over one of the overlay's windows (or dragging one of its widgets): the
-    // game should not see the presses then. Always false while closed.
-    bool wantsMouse() const;
+    // The window's input, as it comes. Open, the overlay claims the presses that land on one of its
+    // windows as drawn last frame, and while one of its fields is being typed in it takes every key
+    // going down. Each frame takes at most one change of the button or of a key, so that a click or a
+    // key stroke quicker than a frame still reaches the widgets as a press and a release.
+    void mouseMoved(engine::Vec2 at) override;
+    bool claimPress(engine::Vec2 at) override;
+    void pressReleased(engine::Vec2 at) override;
+    void wheel(float steps) override;
+    bool key(engine::EditKey key, bool down, bool ctrl, bool shift) override;
+    void text(const char* utf8) override;
+
+    // The object picked in the scene tree (index into Scene::objects()), or -1; for tools and tests.
+    long long selectedObject() const;
 
     // Where one frame's time went [s]: the whole frame (wall time), and within it the scene's own logic,
     // physics, navigation and rendering.

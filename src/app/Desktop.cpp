@@ -1,5 +1,6 @@
 #include "app/Desktop.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
 
 namespace app {
@@ -72,9 +74,21 @@ struct DesktopRunner::Impl {
     Impl(const Options& o, engine::Engine& e, engine::InputSystem& i) : options(o), engine(e), input(i) {}
     void syncSizes() {
         input.setScreenSize(window.size());
+        if (options.safeArea) {
+            const auto& e = *options.safeArea;
+            engine::uiScreen().safe = {e[0], e[1], e[2], e[3]};
+        } else {
+            engine::uiScreen().safe = window.safeArea();
+        }
         renderer.setFramebufferSize(window.framebufferSize());
     }
     bool writeScreenshot();
+    // Sent to the background: the run pauses as with the back key, everything is saved (a phone may end
+    // the game there without a word) and the sound stops; the caller stops the frames.
+    void enterBackground();
+    // A new GL context came (the old one went in the background): every GL object is made again.
+    void remakeGlObjects();
+    std::atomic<bool> asleep{false};  // in the event queue, in the background
     // Right after an event pump: what it delivered reaches the input in the coming frame.
     void delivered() {
         if (tap) tap->delivered(engine.clock().frame + 1, window.size(), input.screenSize());
@@ -91,6 +105,7 @@ DesktopRunner::~DesktopRunner() {
         m.engine.removeSystem(&m.renderer);
     }
     m.audio.shutdown();
+    m.window.setInputClaim(nullptr);
     if (m.window.isOpen()) {
         m.overlay.shutdown();
         m.ui.shutdown();
@@ -108,6 +123,12 @@ int DesktopRunner::lastDrawCalls() const { return impl_->renderer.drawCalls(); }
 bool DesktopRunner::overlayOpen() const { return impl_->overlay.isOpen(); }
 bool DesktopRunner::overlayReady() const { return impl_->overlay.ready(); }
 int DesktopRunner::lastOverlayDrawCalls() const { return impl_->overlayDrawCalls; }
+bool DesktopRunner::inBackground() const { return impl_->asleep; }
+bool DesktopRunner::soundPaused() const { return impl_->audio.paused(); }
+engine::Window& DesktopRunner::window() { return impl_->window; }
+long long DesktopRunner::overlaySelection() const { return impl_->overlay.selectedObject(); }
+engine::Vec2 DesktopRunner::windowSize() const { return impl_->window.size(); }
+engine::Vec2 DesktopRunner::framebufferSize() const { return impl_->window.framebufferSize(); }
 std::string DesktopRunner::summary() const { return impl_->tally ? impl_->tally->summary() : std::string(); }
 
 bool DesktopRunner::open(std::string& error) {
@@ -119,6 +140,8 @@ bool DesktopRunner::open(std::string& error) {
     m.audio.prepare();
     engine::WindowConfig config;
     config.gles = m.options.gles;
+    config.width = m.options.windowWidth;
+    config.height = m.options.windowHeight;
     if (!m.window.open(config, error)) return false;
     if (!m.renderer.init(config.gles, &engine::Window::glProcAddress, error)) {
         error = "the 3D renderer cannot start: " + error;
@@ -128,7 +151,8 @@ bool DesktopRunner::open(std::string& error) {
     }
     // Without the UI (or the debug overlay) the game still plays and shows; each has logged why.
     const bool uiReady = m.ui.init(config.gles, m.engine.config().assetsDir);
-    m.overlay.init(config.gles);
+    // The overlay reads the mouse and keys first: what it takes (a press on it, typing) is not the game's.
+    if (m.overlay.init(config.gles)) m.window.setInputClaim(&m.overlay);
     m.renderer.setOverlay([&m, uiReady](engine::Scene& scene, engine::Vec2 size) {
         int calls = 0;
         if (uiReady) {
@@ -148,6 +172,22 @@ bool DesktopRunner::open(std::string& error) {
     m.syncSizes();
     engine::log::info("window: " + m.window.glDescription());
     return true;
+}
+
+void DesktopRunner::Impl::enterBackground() {
+    if (recorder) recorder->background(engine.clock().frame + 1);
+    engine.pauseForBackground();
+    engine.saveProgressNow();
+    audio.setPaused(true);
+    engine::log::info("window: in the background; the run is paused and saved");
+}
+
+void DesktopRunner::Impl::remakeGlObjects() {
+    std::string error;
+    if (!renderer.contextReplaced(error)) engine::log::error("renderer: cannot start again in the new GL context: " + error);
+    ui.contextReplaced();
+    overlay.contextReplaced();
+    engine::log::info("window: a new GL context (" + window.glDescription() + "); every GL object made again");
 }
 
 bool DesktopRunner::Impl::writeScreenshot() {
@@ -186,35 +226,33 @@ bool DesktopRunner::run() {
     SteadyClock::time_point lastDrawn = last;
     bool quitByWindow = false;
     while (!m.engine.quitRequested() && (!budgeted || m.frames < budget)) {
-        // What the overlay was under last frame decides where this frame's presses go.
-        m.window.setMouseCaptured(m.overlay.wantsMouse());
         engine::WindowEvents events = m.window.pollEvents(&m.input);
         m.delivered();
-        bool mouseDown = false;
-        engine::Vec2 mouse = m.window.mouse(mouseDown);
-        m.overlay.setMouse(mouse, mouseDown);
         if (events.quit || terminationRequested()) {
             // Closed or told to end: the progress is saved before anything else happens.
             m.engine.saveProgressNow();
             quitByWindow = true;
             break;
         }
-        if (events.hidden) {
-            // Nothing runs in the background, and a phone may end a game there without a word: all
-            // progress is saved first, the loop sleeps in the event queue, and the clock restarts on
-            // return so no time has passed for the game. A phone's background event comes this way too.
-            m.engine.saveProgressNow();
-            m.audio.setPaused(true);
-            bool visible = m.window.waitUntilVisible(&m.input, &terminationRequested);
-            m.delivered();
-            if (!visible) {
-                quitByWindow = true;
-                break;
+        if (events.background || events.hidden) {
+            // Nothing runs in the background: the loop sleeps in the event queue, and the clock restarts
+            // on return so no time has passed for the game, which shows its pause menu then.
+            if (events.background) m.enterBackground();
+            if (events.hidden) {
+                m.asleep = true;
+                const bool visible = m.window.waitUntilVisible(&m.input, &terminationRequested);
+                m.asleep = false;
+                m.delivered();
+                if (!visible) {
+                    quitByWindow = true;
+                    break;
+                }
             }
             m.audio.setPaused(false);
             last = SteadyClock::now();
             continue;
         }
+        if (events.contextReset) m.remakeGlObjects();
         m.syncSizes();
         if (m.recorder) m.recorder->screen(m.engine.clock().frame + 1, m.input.screenSize());
         SteadyClock::time_point now = SteadyClock::now();

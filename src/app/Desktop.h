@@ -10,10 +10,12 @@
 #include <string>
 
 #include "app/Options.h"
+#include "platform/math/Math.h"
 
 namespace engine {
 class Engine;
 class InputSystem;
+class Window;
 }  // namespace engine
 
 namespace app {
@@ -30,7 +32,8 @@ public:
     bool open(std::string& error);
     // Runs until the window closes, the game quits or the --seconds/--frames budget is spent (those
     // runs step the fixed headless frame time, so screenshots are repeatable). False if a scene load
-    // failed or the screenshot could not be written (the reason is logged).
+    // failed or the screenshot could not be written (the reason is logged). Called again after a
+    // budget was spent, it goes on to the options' new budget (counted from the first frame).
     bool run();
 
     int64_t framesRun() const;
@@ -41,6 +44,15 @@ public:
     bool overlayReady() const;
     bool overlayOpen() const;
     int lastOverlayDrawCalls() const;  // GL draw calls of the overlay in the last frame (0 while closed)
+    // Whether the loop sleeps in the background now (asked from another thread), and whether the game's
+    // sound is held.
+    bool inBackground() const;
+    bool soundPaused() const;
+    // The window and its GL context, for what the platform does to them (tests replace the context).
+    engine::Window& window();
+    long long overlaySelection() const;  // the object picked in the overlay's tree (Scene::objects() index), or -1
+    engine::Vec2 windowSize() const;     // [px] window points, as the input reads them
+    engine::Vec2 framebufferSize() const;  // [px] of the surface, what the renderers are given each frame
     // With --record: the summary line a headless replay of the recording prints (empty otherwise).
     std::string summary() const;
 

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
+
 #include "core/PrefKeys.h"
 #include "platform/store/PrefStore.h"
 
@@ -85,6 +89,7 @@ void applyPrefSettings(const std::vector<PrefSetting>& settings, engine::PrefSto
 std::string usage() {
     return "usage: torus-arena [--scene N] [--headless] [--seconds S | --frames N] [--autoplay] [--seed N]\n"
            "                   [--data-dir DIR] [--settings FILE] [--assets DIR] [--screenshot FILE] [--gles]\n"
+           "                   [--window WxH] [--safe-area L,T,R,B]\n"
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
            "                   [--frame-times FILE]\n"
            "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
@@ -105,6 +110,9 @@ std::string usage() {
            "  --assets DIR       the game data folder\n"
            "  --screenshot FILE  write a PNG of the last frame before exiting\n"
            "  --gles             use an OpenGL ES 3.0 context, as on a phone\n"
+           "  --window WxH       open the window W by H points (default 1280x720)\n"
+           "  --safe-area L,T,R,B  window points the UI keeps clear at the left, top, right and bottom\n"
+           "                     edges, as a notch or rounded corners would (default: what the system says)\n"
            "  --watch SELECTOR   print a JSON line whenever a watched field changes; SELECTOR is\n"
            "                     Type.field, path/to/object#Type.field or Type.* (repeatable)\n"
            "  --watch-out FILE   where watch lines go (default: standard error)\n"
@@ -187,6 +195,27 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) break;
             PrefSetting setting;
             if (parsePrefSetting(v, setting, r.error)) o.prefs.push_back(std::move(setting));
+        } else if (a == "--window") {
+            if (!value(v)) break;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) || w <= 0 ||
+                h <= 0 || w > 16384 || h > 16384)
+                r.error = "--window takes WIDTHxHEIGHT in points, not '" + v + "'";
+            else o.windowWidth = w, o.windowHeight = h;
+        } else if (a == "--safe-area") {
+            if (!value(v)) break;
+            std::array<float, 4> edges{};
+            size_t at = 0;
+            bool ok = true;
+            for (size_t k = 0; k < edges.size() && ok; ++k) {
+                const size_t comma = k + 1 < edges.size() ? v.find(',', at) : v.size();
+                ok = comma != std::string::npos && parseNumber(v.substr(at, comma - at), edges[k]) &&
+                     std::isfinite(edges[k]) && edges[k] >= 0 && edges[k] <= 16384;
+                at = comma + 1;
+            }
+            if (!ok) r.error = "--safe-area takes four numbers of points LEFT,TOP,RIGHT,BOTTOM, not '" + v + "'";
+            else o.safeArea = edges;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) break;
         } else {
@@ -210,12 +239,21 @@ uint64_t seedFromClock() {
 }
 
 std::string defaultDataDir() {
+#ifdef __ANDROID__
+    // The app's private internal storage: kept across updates, removed with the app.
+    if (const char* internal = SDL_AndroidGetInternalStoragePath()) return std::string(internal) + "/torus-arena";
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/torus-arena";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/torus-arena";
     return "torus-arena-data";
 }
 
 std::string findAssetsDir(const std::string& argv0) {
+#ifdef __ANDROID__
+    // Relative names are the APK's own assets, read in place through the file layer.
+    (void)argv0;
+    return ".";
+#endif
     namespace fs = std::filesystem;
     auto isAssets = [](const fs::path& p) {
         std::error_code ec;

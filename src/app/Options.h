@@ -3,6 +3,7 @@
 // Owned by main.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,14 @@ struct Options {
     std::string settingsFile;        // "" = assets/settings.json
     std::string assetsDir;           // "" = found next to the binary or in the working directory
     std::string screenshot;
+#ifdef __ANDROID__
+    bool gles = true;  // a phone has GL ES only
+#else
     bool gles = false;
+#endif
+    int windowWidth = 1280, windowHeight = 720;  // [px] --window WxH: the window's first size, > 0
+    // --safe-area L,T,R,B: [px] window points the UI keeps clear at each edge; unset = what the platform says.
+    std::optional<std::array<float, 4>> safeArea;
     bool validate = false;
     bool checkInvariants = false;      // --check-invariants: count invariant breaks (headless summary)
     std::vector<std::string> watches;  // --watch selectors, in the order given

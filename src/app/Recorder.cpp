@@ -48,6 +48,8 @@ void Recorder::key(int64_t frame, engine::Key key, bool down) {
 void Recorder::stick(int64_t frame, engine::Vec2 value) { add(frame, "\"stick\": " + point(value)); }
 void Recorder::south(int64_t frame, bool down) { add(frame, std::string("\"south\": ") + (down ? "true" : "false")); }
 
+void Recorder::background(int64_t frame) { add(frame, "\"background\": true"); }
+
 void Recorder::screen(int64_t frame, engine::Vec2 size) {
     if (size.x == screen_.x && size.y == screen_.y) return;
     screen_ = size;

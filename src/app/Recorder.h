@@ -1,7 +1,7 @@
 // Recording a windowed session (--record FILE): every input event the window hands to the input system,
 // stamped with the frame that reads it, written as the raw steps of a script (touches at screen points,
-// key downs and ups, stick and south-button states, the window size and the last
-// frame), so `--headless --seed N --script FILE` plays the same session through the same input path.
+// key downs and ups, stick and south-button states, the window size, the trips to the background and
+// the last frame), so `--headless --seed N --script FILE` plays the same session through the same input path.
 // The desktop loop owns a Recorder and a WindowInputTap for a run with --record; tests drive both.
 #pragma once
 
@@ -24,6 +24,8 @@ public:
     void key(int64_t frame, engine::Key key, bool down);
     void stick(int64_t frame, engine::Vec2 value);  // [-1, 1]
     void south(int64_t frame, bool down);
+    // The program went to the background before this frame (and the run paused itself there).
+    void background(int64_t frame);
     // The window size as the input sees it; written only when it changed since the last one.
     void screen(int64_t frame, engine::Vec2 size);
     // The session ended after this frame: later events never reached a frame and are dropped, and a quit

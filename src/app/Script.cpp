@@ -63,15 +63,15 @@ ScriptStep parseStep(const json& j) {
     };
     int actions = 0;
     for (const char* a : {"tap", "press", "drag", "axis", "key", "touch", "pref", "quit", "keyDown", "keyUp", "stick",
-                          "south", "screen"})
+                          "south", "screen", "background"})
         actions += j.contains(a);
     if (actions != 1)
         throw StepError{"give exactly one action: tap, press, drag, axis, key, touch, pref, quit, keyDown, keyUp, "
-                        "stick, south or screen"};
+                        "stick, south, screen or background"};
     static const std::vector<std::string> kKnown = {"frame", "real", "tap", "press", "drag", "axis", "key", "touch",
                                                     "pref", "quit", "frames", "seconds", "from", "at", "finger",
                                                     "int", "float", "text", "keyDown", "keyUp", "stick", "south",
-                                                    "screen"};
+                                                    "screen", "background"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(kKnown.begin(), kKnown.end(), it.key()) == kKnown.end())
             throw StepError{"unknown field '" + it.key() + "'"};
@@ -126,6 +126,10 @@ ScriptStep parseStep(const json& j) {
         s.kind = ScriptStep::Kind::Screen;
         s.vec = readPoint(j["screen"], "screen");
         if (!(s.vec.x >= 1) || !(s.vec.y >= 1)) throw StepError{"field 'screen': a size of at least [1, 1]"};
+    } else if (j.contains("background")) {
+        // A recorded trip to the background: the run paused itself there, so the replay pauses it too.
+        s.kind = ScriptStep::Kind::Background;
+        if (j["background"] != true) throw StepError{"field 'background': expected true"};
     } else if (j.contains("pref")) {
         s.kind = ScriptStep::Kind::Pref;
         s.name = text("pref");
@@ -281,6 +285,7 @@ void ScriptPlayer::run(const ScriptStep& s, engine::Scene& scene, const engine::
         case ScriptStep::Kind::Stick: input_.gamepadStick(s.vec.x, s.vec.y); break;
         case ScriptStep::Kind::South: input_.gamepadSouth(s.down); break;
         case ScriptStep::Kind::Screen: input_.setScreenSize(s.vec); break;
+        case ScriptStep::Kind::Background: scene.engine().pauseForBackground(); break;
     }
     ++run_;
 }

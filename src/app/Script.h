@@ -2,7 +2,7 @@
 // real time, that drive the game through the same input path a player uses (taps at an object's screen
 // position, presses on a button's rectangle, drags, axes, keys, raw touches), write preferences or quit.
 // Recordings (--record) use the raw steps: touches, key downs and ups, stick and south-button states,
-// and the window size, each at the frame the window delivered it.
+// the window size and the trips to the background, each at the frame the window delivered it.
 // The program adds a ScriptPlayer to the engine before the input system, so a frame's steps reach the
 // input before it is read, and before the autoplay.
 #pragma once
@@ -18,7 +18,7 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Tap, Press, Drag, Axis, Key, Touch, Pref, Quit, KeyDown, KeyUp, Stick, South, Screen };
+    enum class Kind { Tap, Press, Drag, Axis, Key, Touch, Pref, Quit, KeyDown, KeyUp, Stick, South, Screen, Background };
     Kind kind = Kind::Quit;
     int index = 0;             // position in the file, for error lines
     int64_t frame = -1;        // due at this frame, or

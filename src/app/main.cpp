@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#ifdef __ANDROID__
+// SDLActivity calls SDL_main: this header renames main() below to it.
+#include <SDL_main.h>
+#endif
+
 #include "app/AdServices.h"
 #include "app/Autoplay.h"
 #include "app/Desktop.h"
@@ -20,6 +25,7 @@
 #include "app/Watch.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/ui/UiRect.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/DataDirLock.h"
 
@@ -128,6 +134,12 @@ int main(int argc, char** argv) {
         engine.addSystem(scriptPlayer.get());
     }
     systems.attach(engine);
+    // The screen the UI is laid out for; a window keeps both current once it is open.
+    systems.input.setScreenSize({static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)});
+    if (options.safeArea) {
+        const auto& e = *options.safeArea;
+        engine::uiScreen().safe = {e[0], e[1], e[2], e[3]};
+    }
     online.attach(engine);
     ads.attach(engine);
     std::unique_ptr<app::WatchSystem> watch;

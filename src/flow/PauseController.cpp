@@ -124,13 +124,17 @@ void PauseController::OnConfirmPress() {
     engine::prefs().setInt(prefkeys::kIsOnStartQualityIntData2, 0);
 }
 
+void PauseController::openPauseMenu() {
+    isPaused = true;
+    engine::setTimeScale(0.0f);
+    setActive(Canvas, true);
+    setActive(Panel1, true);
+    setActive(Panel2, false);
+}
+
 void PauseController::Pause() {
     if (!shown(Canvas)) {
-        isPaused = true;
-        engine::setTimeScale(0.0f);
-        setActive(Canvas, true);
-        setActive(Panel1, true);
-        setActive(Panel2, false);
+        openPauseMenu();
         askForInterstitial();
         return;
     }
@@ -169,6 +173,15 @@ void PauseController::closeUpgradePanel() {
     if (!stats) return;
     stats->isUpgrading = false;
     setActive(stats->UpgradePanel, false);
+}
+
+void PauseController::onApplicationPause() {
+    // The back key's row for a run that goes on; the start screen, a death and an open pause stay as
+    // they are. No interstitial is asked for: the player is leaving the game, not stopping to look.
+    if (!isOnGame || isPaused || shown(Canvas)) return;
+    const DeathController* d = death();
+    if (d && d->isDead) return;
+    openPauseMenu();
 }
 
 void PauseController::onFrame() {

@@ -28,6 +28,8 @@ public:
     void onFirstFrame() override;
     // The back key.
     void onFrame() override;
+    // Going to the background pauses a run with the pause menu, as the back key does.
+    void onApplicationPause() override;
 
     // Choose a quality level and store NewQuality as given (the next start reads non-zero as high).
     void Quality_Low(int32_t NewQuality);
@@ -45,6 +47,7 @@ public:
 
 private:
     void closeUpgradePanel();
+    void openPauseMenu();
 };
 
 }  // namespace game

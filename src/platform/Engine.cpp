@@ -101,6 +101,10 @@ void Engine::performSceneLoad() {
     }
 }
 
+void Engine::pauseForBackground() {
+    if (scene_) scene_->applicationPause();
+}
+
 void Engine::saveProgressNow() {
     {
         PrefStore::Group group(*prefs_);

@@ -99,6 +99,9 @@ public:
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // The program goes to the background: the scene's components pause what they run (see
+    // Component::onApplicationPause). Between frames only; the caller then saves and stops the loop.
+    void pauseForBackground();
 
     // Where the last frame's time went, for the debug overlay: off by default, since every hook then
     // reads the clock twice. [s] in the scene's own phases (first frames, frame calls, sequences,

@@ -28,7 +28,9 @@ void ScreenFollow::onAfterUpdate() {
     // The rect is anchored at the screen's bottom-left corner, so its position is the reference point.
     // Behind the camera it is parked off the screen: its image's on/off state belongs to the game.
     rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->anchoredPosition = shown ? engine::windowToReference({window.x, screen.y - window.y}, screen)
+    // The canvas's corner is the safe area's, not the window's.
+    rect->anchoredPosition = shown ? engine::windowToReference({window.x, screen.y - window.y}, screen) -
+                                         engine::canvasRootRect().min()
                                    : engine::Vec2{-kOffScreen, -kOffScreen};
 }
 

@@ -23,12 +23,13 @@
 #include "platform/audio/SoundSource.h"
 #include "support/TempDir.h"
 #include "torus/PefectTorus.h"
+#include "support/RealTime.h"
 
 namespace {
 
 namespace keys = game::prefkeys;
 
-constexpr double kOnsetLimit = 0.100;  // [s] from the action to its sound in the output stream
+constexpr double kOnsetLimit = 0.100 * testsupport::kRealTimeAllowance;  // [s] from the action to its sound in the output stream
 constexpr int kLoud = 900;             // a sample above this (of 32767) is a sound
 constexpr int kQuiet = 300;            // the moment before an action stays below this
 

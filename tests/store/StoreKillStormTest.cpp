@@ -6,6 +6,7 @@
 #include "platform/store/PrefStore.h"
 #include "store/KillChild.h"
 #include "store/StoreTestFiles.h"
+#include "support/RealTime.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -123,7 +124,10 @@ TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknow
     for (int round = 0; round < kKillsPerShard; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         const unsigned childSeed = static_cast<unsigned>(rng());
-        const auto delay = std::chrono::milliseconds(round % 3 == 0 ? early(rng) : late(rng));
+        // Under an emulator the child takes longer to make its first commits: the late kills wait in
+        // proportion, so they still come in the thick of the write loop (the durability bound stays).
+        const int lateMs = static_cast<int>(late(rng) * (testsupport::kRealTimeAllowance > 1 ? 4 : 1));
+        const auto delay = std::chrono::milliseconds(round % 3 == 0 ? early(rng) : lateMs);
         const Clock::time_point killAt = Clock::now() + delay;
         store_test::Child child =
             store_test::spawn(dir_.path(), [childSeed](PrefStore& s, int ackFd) { writeBursts(s, ackFd, childSeed); });

@@ -68,11 +68,14 @@ Outcome runProgram(const std::vector<std::string>& args, const Launch& how) {
         if (how.unprivileged && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
             _exit(125);
+        // A cross-built binary starts under its emulator.
+        const char* runner = TA_RUNNER;
         std::vector<char*> argv;
+        if (*runner) argv.push_back(const_cast<char*>(runner));
         argv.push_back(const_cast<char*>(TA_BINARY));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TA_BINARY, argv.data());
+        execv(*runner ? runner : TA_BINARY, argv.data());
         _exit(126);
     }
     close(fds[1]);

@@ -31,7 +31,8 @@ struct BinaryRun {
 // variables in front (e.g. "SDL_VIDEODRIVER=offscreen").
 inline BinaryRun runBinary(const std::string& args, Streams streams = Streams::Out, const std::string& env = "") {
     static constexpr const char* kRedirect[] = {" 2>/dev/null", " 2>&1", " 2>&1 >/dev/null"};
-    const std::string cmd = (env.empty() ? "" : env + " ") + std::string(TA_BINARY) + " " + args +
+    const std::string runner = TA_RUNNER;  // the emulator of a cross build, else nothing
+    const std::string cmd = (env.empty() ? "" : env + " ") + (runner.empty() ? "" : runner + " ") + std::string(TA_BINARY) + " " + args +
                             kRedirect[static_cast<int>(streams)];
     BinaryRun r;
     FILE* p = popen(cmd.c_str(), "r");

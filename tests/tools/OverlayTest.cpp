@@ -5,7 +5,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/DebugOverlay.h"
 #include "app/Desktop.h"
@@ -139,7 +141,41 @@ void push(Uint32 type, SDL_Keycode key = 0, int x = 0, int y = 0) {
     SDL_PushEvent(&e);
 }
 
-TEST_F(OverlayModel, PressesOverTheOverlayStayOutOfTheGameToTheirRelease) {
+void motion(int x, int y, bool held) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x, e.motion.y = y;
+    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    SDL_PushEvent(&e);
+}
+
+void typed(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+}
+
+// A key stroke as a keyboard sends it: down, the character, up.
+void stroke(SDL_Keycode key, const char* text = nullptr) {
+    push(SDL_KEYDOWN, key);
+    if (text) typed(text);
+    push(SDL_KEYUP, key);
+}
+
+// Claims the presses left of x = 100, as the overlay's windows would, and types while asked to.
+struct LeftClaim : engine::InputClaim {
+    int presses = 0, releases = 0;
+    bool typing = false;
+    void mouseMoved(engine::Vec2) override {}
+    bool claimPress(engine::Vec2 at) override { return at.x < 100 && ++presses; }
+    void pressReleased(engine::Vec2) override { ++releases; }
+    void wheel(float) override {}
+    bool key(engine::EditKey, bool down, bool, bool) override { return down && typing; }
+    void text(const char*) override {}
+};
+
+TEST_F(OverlayModel, WhatTheClaimantTakesStaysOutOfTheGameToItsRelease) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::Window window;
     std::string error;
@@ -147,24 +183,162 @@ TEST_F(OverlayModel, PressesOverTheOverlayStayOutOfTheGameToTheirRelease) {
     engine::InputSystem input;
     eng->addSystem(&input);
     input.setScreenSize(window.size());
+    LeftClaim claim;
+    window.setInputClaim(&claim);
     auto step = [&] {
         window.pollEvents(&input);
         frames(1);
         return input.touchCount();
     };
-    window.setMouseCaptured(true);
     push(SDL_MOUSEBUTTONDOWN, 0, 20, 20);
-    EXPECT_EQ(step(), 0) << "a press over the overlay";
-    window.setMouseCaptured(false);  // the mouse left the overlay while held: still not the game's
-    push(SDL_MOUSEBUTTONUP, 0, 600, 300);
+    EXPECT_EQ(step(), 0) << "a press on the claimant";
+    motion(600, 300, true);
+    push(SDL_MOUSEBUTTONUP, 0, 600, 300);  // dragged off it while held: still not the game's
     EXPECT_EQ(step(), 0);
+    EXPECT_EQ(claim.releases, 1);
     push(SDL_MOUSEBUTTONDOWN, 0, 600, 300);
     EXPECT_EQ(step(), 1) << "a press in the game";
-    window.setMouseCaptured(true);  // a press that began in the game is followed to its release
-    push(SDL_MOUSEBUTTONUP, 0, 20, 20);
+    motion(20, 20, true);
+    push(SDL_MOUSEBUTTONUP, 0, 20, 20);  // a press that began in the game is followed to its release
     step();
     EXPECT_EQ(step(), 0);
+    EXPECT_EQ(claim.presses, 1);
+    EXPECT_EQ(claim.releases, 1);
+
+    // Keys go down for the game unless the claimant is typing; a key going up always reaches it.
+    stroke(SDLK_w);
+    step();
+    EXPECT_TRUE(input.keyPressedThisFrame(engine::Key::W));
+    push(SDL_KEYDOWN, SDLK_a);
+    step();
+    claim.typing = true;
+    stroke(SDLK_w);
+    push(SDL_KEYUP, SDLK_a);
+    step();
+    EXPECT_FALSE(input.keyPressedThisFrame(engine::Key::W));
+    EXPECT_FALSE(input.keyHeld(engine::Key::A)) << "the key held before the typing began is let go";
+    push(SDL_KEYDOWN, SDLK_F1);
+    step();
+    EXPECT_TRUE(input.keyPressedThisFrame(engine::Key::F1)) << "the overlay's own key still toggles it";
+    window.setInputClaim(nullptr);
     eng->removeSystem(&input);
+}
+
+// A knob with a number to drag and a whole number to type, the two ways the overlay edits a field.
+class Knob : public engine::Component {
+public:
+    float turn = 1.5f;
+    int32_t steps = 3;
+    void describe(engine::FieldVisitor& v) override {
+        v.field("turn", turn);
+        v.field("steps", steps);
+    }
+};
+TA_REGISTER_COMPONENT(Knob);
+
+// The overlay in the real desktop loop, its input pushed as SDL events between frames. Where its
+// widgets are follows from ImGui's default style (13 px font, 3 px frame padding, 4 px item spacing, 8
+// px window padding) and the windows' first places: the tree at (10, 10), the object at (320, 10).
+class OverlayInput : public EngineTest {
+protected:
+    static constexpr int kTreeRowX = 120, kFirstRowY = 46, kRowStep = 23;  // centres of the tree's rows
+    static constexpr int kFieldX = 360, kTurnY = 109, kStepsY = 132;       // the knob's two fields
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        writeScenes({{"s", R"({"objects": [{"id": 1, "name": "Dial", "components": [{"type": "Knob"}]},
+                                            {"id": 2, "name": "Spare"}]})"}});
+        engine::EngineConfig config;
+        config.assetsDir = assets.path();
+        eng = std::make_unique<engine::Engine>(config);
+        systems.attach(*eng);
+        options.frames = 0;
+        desktop = std::make_unique<app::DesktopRunner>(options, *eng, systems.input);
+        std::string error;
+        if (!desktop->open(error)) GTEST_SKIP() << "no offscreen GL window here: " << error;
+        if (!desktop->overlayReady()) GTEST_SKIP() << "no overlay drawing here";
+        ASSERT_TRUE(eng->loadSceneNow(0, error)) << error;
+        stroke(SDLK_F1);
+        run(2);
+        ASSERT_TRUE(desktop->overlayOpen());
+    }
+    void TearDown() override {
+        desktop.reset();
+        if (eng) systems.detach(*eng);
+        EngineTest::TearDown();
+    }
+    void run(int64_t n) {
+        options.frames = *options.frames + n;
+        ASSERT_TRUE(desktop->run());
+    }
+    // Down and up in one pump of the events: a click quicker than a frame.
+    void click(int x, int y) {
+        motion(x, y, false);
+        push(SDL_MOUSEBUTTONDOWN, 0, x, y);
+        push(SDL_MOUSEBUTTONUP, 0, x, y);
+    }
+    Knob& knob() { return *scene().findByName("Dial")->getComponent<Knob>(); }
+    long long indexOf(const char* name) {
+        const auto& objects = scene().objects();
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i]->name() == name) return static_cast<long long>(i);
+        return -2;
+    }
+
+    app::GameSystems systems;
+    app::Options options;
+    std::unique_ptr<app::DesktopRunner> desktop;
+};
+
+TEST_F(OverlayInput, AClickQuickerThanAFrameSelectsATreeItem) {
+    EXPECT_EQ(desktop->overlaySelection(), -1);
+    click(kTreeRowX, kFirstRowY + kRowStep);
+    run(3);
+    EXPECT_EQ(desktop->overlaySelection(), indexOf("Spare"));
+    click(kTreeRowX, kFirstRowY);
+    run(3);
+    EXPECT_EQ(desktop->overlaySelection(), indexOf("Dial"));
+    EXPECT_EQ(systems.input.uiPresses() + systems.input.tapsDelivered(), 0) << "the game saw none of it";
+}
+
+TEST_F(OverlayInput, DraggingAFieldAndTypingInOneReachTheFieldAndNotTheGame) {
+    click(kTreeRowX, kFirstRowY);
+    run(3);
+    ASSERT_EQ(desktop->overlaySelection(), indexOf("Dial"));
+
+    // The mouse comes onto the field and presses in the same pump, then drags it to the right.
+    motion(kFieldX, kTurnY, false);
+    push(SDL_MOUSEBUTTONDOWN, 0, kFieldX, kTurnY);
+    run(1);
+    EXPECT_EQ(systems.input.touchCount(), 0) << "the press is the overlay's";
+    for (int dx = 20; dx <= 80; dx += 20) {
+        motion(kFieldX + dx, kTurnY, true);
+        run(1);
+        EXPECT_EQ(systems.input.touchCount(), 0) << "the drag does not roll the ball";
+    }
+    push(SDL_MOUSEBUTTONUP, 0, kFieldX + 80, kTurnY);
+    run(2);
+    EXPECT_GT(knob().turn, 1.5f) << "the drag turned the field";
+
+    // Not typing, W is the game's.
+    stroke(SDLK_w);
+    run(1);
+    EXPECT_TRUE(systems.input.keyPressedThisFrame(engine::Key::W));
+    // In the field, every key is the overlay's: W does not move the ball, the digits and Enter edit.
+    click(kFieldX, kStepsY);
+    run(3);
+    stroke(SDLK_w, "w");
+    run(1);
+    EXPECT_FALSE(systems.input.keyPressedThisFrame(engine::Key::W));
+    stroke(SDLK_4, "4");
+    stroke(SDLK_2, "2");
+    stroke(SDLK_RETURN);
+    for (int i = 0; i < 8; ++i) {
+        run(1);
+        EXPECT_FALSE(systems.input.keyPressedThisFrame(engine::Key::W));
+    }
+    EXPECT_EQ(knob().steps, 42);
 }
 
 TEST(OverlayWindow, F1OpensTheOverlayAndAFrameDrawsIt) {

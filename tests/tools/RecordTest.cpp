@@ -45,18 +45,20 @@ TEST(Recorder, WritesAScriptThatReadsBackAsTheEventsAtTheirFrames) {
     r.stick(10, {-0.75f, 1});
     r.south(11, true);
     r.screen(12, {800, 600});
+    r.background(13);
     r.touch(40, app::Recorder::Touch::Began, 1, {1, 1});  // after the last frame: never delivered
     r.finish(30);
 
     std::vector<app::ScriptStep> s = parsed(r.json());
-    ASSERT_EQ(s.size(), 11u);
+    ASSERT_EQ(s.size(), 12u);
     struct Expect {
         Kind kind;
         int64_t frame;
     };
     const Expect kinds[] = {{Kind::Screen, 1}, {Kind::Touch, 3},  {Kind::Touch, 4},
                             {Kind::Touch, 5},   {Kind::KeyDown, 6}, {Kind::KeyUp, 9}, {Kind::KeyDown, 9},
-                            {Kind::Stick, 10},  {Kind::South, 11}, {Kind::Screen, 12}, {Kind::Quit, 30}};
+                            {Kind::Stick, 10},  {Kind::South, 11}, {Kind::Screen, 12}, {Kind::Background, 13},
+                            {Kind::Quit, 30}};
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].kind, kinds[i].kind) << "step " << i;
         EXPECT_EQ(s[i].frame, kinds[i].frame) << "step " << i;
@@ -93,6 +95,8 @@ TEST(Script, RawStepsParseAndBadOnesNameTheirField) {
         {R"({"frame": 1, "south": 1})", "'south'"},
         {R"({"frame": 1, "screen": [640, 480]})", nullptr},
         {R"({"frame": 1, "screen": [0, 480]})", "'screen'"},
+        {R"({"frame": 1, "background": true})", nullptr},
+        {R"({"frame": 1, "background": 1})", "'background'"},
         {R"({"frame": 2, "key": "back", "seconds": 0.5})", nullptr},  // the older steps still read
     };
     for (const Case& c : cases) {

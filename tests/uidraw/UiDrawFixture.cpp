@@ -60,6 +60,8 @@ void UiDrawTest::load(const std::string& objects) {
     engine::EngineConfig config;
     config.assetsDir = assets.path();
     eng = std::make_unique<engine::Engine>(config);
+    // The screen the UI is laid out for, as the program's input system keeps it.
+    engine::uiScreen() = engine::UiScreen{{static_cast<float>(kWidth), static_cast<float>(kHeight)}, {}};
     std::string error;
     ASSERT_TRUE(eng->loadSceneNow(0, error)) << error;
     ASSERT_TRUE(ui.init(gles(), assets.path()));

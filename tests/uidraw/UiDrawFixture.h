@@ -49,7 +49,8 @@ inline bool inked(Rgba p) { return p.r > 40 || p.g > 40 || p.b > 40; }
 
 class UiDrawTest : public ::testing::TestWithParam<GlFlavour> {
 protected:
-    // 960x360 is not 16:9, so every test also sees the reference screen stretched unevenly (x 1/2, y 1/3).
+    // 960x360 is not 16:9, so every test also sees the canvas scaler at work: the reference's height fits
+    // (a third of a pixel per UI unit on both axes) and the canvas is 2880 units wide.
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 360;
 
@@ -69,9 +70,10 @@ protected:
         EXPECT_NE(c, nullptr) << path;
         return *c;
     }
-    // A point of the reference screen (bottom-left origin) in framebuffer pixels.
-    static int fbX(float refX) { return static_cast<int>(refX * kWidth / engine::kUiReferenceWidth); }
-    static int fbY(float refY) { return static_cast<int>(refY * kHeight / engine::kUiReferenceHeight); }
+    // A point in UI units (bottom-left origin) in framebuffer pixels.
+    static float unitsPerPixel() { return engine::UiScreen{{kWidth, kHeight}, {}}.unitsPerPoint(); }
+    static int fbX(float refX) { return static_cast<int>(refX / unitsPerPixel()); }
+    static int fbY(float refY) { return static_cast<int>(refY / unitsPerPixel()); }
     bool gles() const { return GetParam() == GlFlavour::Es30; }
 
     testing_support::TempDir assets;

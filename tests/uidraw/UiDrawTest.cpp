@@ -45,7 +45,7 @@ const SolidCase kSolids[] = {
 
 TEST_P(UiDrawTest, ASolidImageFillsExactlyThePixelsATapWouldHit) {
     for (const SolidCase& c : kSolids) {
-        load(canvas(1, "UI", 0, element(2, "Box", 200, 100, 400, 300, image(c.color))));
+        load(canvas(1, "UI", 0, element(2, "Box", 300, 150, 600, 300, image(c.color))));
         const Shot shot = draw();
         const engine::UiRect& rect = component<engine::UiRect>("UI/Box");
         int inside = 0, mismatches = 0;
@@ -59,7 +59,7 @@ TEST_P(UiDrawTest, ASolidImageFillsExactlyThePixelsATapWouldHit) {
                 mismatches += coloured ? 0 : 1;
                 inside += hit ? 1 : 0;
             }
-        EXPECT_EQ(inside, 200 * 100) << c.what << ": 400x300 reference pixels are 200x100 framebuffer pixels";
+        EXPECT_EQ(inside, 200 * 100) << c.what << ": 600x300 UI units are 200x100 framebuffer pixels, a third on both axes";
         EXPECT_EQ(mismatches, 0) << c.what;
         EXPECT_EQ(ui.drawCalls(), 1) << c.what;
         ui.shutdown();
@@ -73,8 +73,8 @@ TEST_P(UiDrawTest, TheHigherCanvasDrawsOnTop) {
     };
     // Red comes first in the hierarchy; equal orders keep hierarchy order (later on top).
     for (const Case& c : {Case{5, 1, true}, Case{1, 5, false}, Case{0, 0, false}, Case{-2, -3, true}}) {
-        load(canvas(1, "Red", c.redOrder, element(2, "Fill", 0, 0, 1920, 1080, image("[1, 0, 0, 1]"))) + ", " +
-             canvas(3, "Blue", c.blueOrder, element(4, "Fill", 480, 270, 960, 540, image("[0, 0, 1, 1]"))));
+        load(canvas(1, "Red", c.redOrder, element(2, "Fill", 0, 0, 2880, 1080, image("[1, 0, 0, 1]"))) + ", " +
+             canvas(3, "Blue", c.blueOrder, element(4, "Fill", 960, 270, 960, 540, image("[0, 0, 1, 1]"))));
         const Shot shot = draw();
         const Rgba centre = shot.at(kWidth / 2, kHeight / 2);
         EXPECT_EQ(centre.r, c.redOnTop ? 255 : 0) << c.redOrder << " vs " << c.blueOrder;
@@ -115,8 +115,8 @@ const TextCase kTexts[] = {
 TEST_P(UiDrawTest, TextsInkTheirGlyphsInsideTheirRect) {
     for (const TextCase& c : kTexts) {
         for (bool bold : {false, true}) {
-            // 1200x300 reference pixels at (360, 390): framebuffer x 180..780, y 130..230.
-            load(canvas(1, "UI", 0, element(2, "Label", 360, 390, 1200, 300, text(c.text, "[1, 1, 1, 1]", 150, "center", bold))));
+            // 1800x300 UI units at (540, 390): framebuffer x 180..780, y 130..230.
+            load(canvas(1, "UI", 0, element(2, "Label", 540, 390, 1800, 300, text(c.text, "[1, 1, 1, 1]", 150, "center", bold))));
             for (uint32_t cp : c.codepoints) EXPECT_TRUE(ui.hasGlyph(cp, bold)) << c.what << " U+" << std::hex << cp;
             const Shot shot = draw();
             const int inside = shot.count(180, 130, 780, 230, inked);
@@ -149,7 +149,7 @@ TEST_P(UiDrawTest, AlignmentPutsTheInkAtTheLeftCentreOrRight) {
     };
     // The rect spans framebuffer x 180..780.
     for (const Case& c : {Case{"left", LeftEdge, 180}, Case{"center", Middle, 480}, Case{"right", RightEdge, 780}}) {
-        load(canvas(1, "UI", 0, element(2, "Label", 360, 390, 1200, 300, text("Menu", "[1, 1, 1, 1]", 120, c.align))));
+        load(canvas(1, "UI", 0, element(2, "Label", 540, 390, 1800, 300, text("Menu", "[1, 1, 1, 1]", 120, c.align))));
         const Shot shot = draw();
         int minX = kWidth, maxX = -1;
         for (int y = 0; y < kHeight; ++y)
@@ -188,9 +188,9 @@ TEST_P(UiDrawTest, AShadowIsTheTextAgainShiftedByItsDistance) {
         }
     ASSERT_GE(redMaxX, 0);
     ASSERT_GE(blueMaxX, 0);
-    // 30 reference pixels right and 30 down: 15 and 10 framebuffer pixels; the shadow's right and bottom
-    // edges are never covered by the text.
-    EXPECT_NEAR(blueMaxX - redMaxX, 15, 1.5);
+    // 30 UI units right and 30 down: 10 framebuffer pixels each way, the same on both axes; the shadow's
+    // right and bottom edges are never covered by the text.
+    EXPECT_NEAR(blueMaxX - redMaxX, 10, 1.5);
     EXPECT_NEAR(redMinY - blueMinY, 10, 1.5);
     object("UI/Label").getComponent<engine::ShadowEffect>()->setEnabled(false);
     EXPECT_EQ(draw().countAll([](Rgba p) { return p.b > 40; }), 0) << "a disabled shadow draws nothing";
@@ -207,7 +207,7 @@ TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect
                           {"heart", 0.43},  {"firstaid", 0.73}, {"", 1.0},       {"no-such-sprite", 1.0}};
     for (const Case& c : cases) {
         engine::log::clearHistory();
-        // A square of 600 reference pixels: icons fill it, stretched to 300x200 framebuffer pixels.
+        // A square of 600 UI units: icons fill it, a square of 200 framebuffer pixels.
         load(canvas(1, "UI", 0, element(2, "Icon", 600, 240, 600, 600, image("[1, 1, 1, 1]", c.sprite))));
         const Shot shot = draw();
         const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
@@ -247,9 +247,9 @@ TEST_P(UiDrawTest, FillAmountDrawsTheLeftPartOnly) {
     for (const char* sprite : {"", "coin"}) {
         load(canvas(1, "UI", 0, element(2, "Bar", 600, 240, 600, 600, image("[1, 1, 1, 1]", sprite, 0.25f))));
         const Shot shot = draw();
-        // The left quarter of the 300 px framebuffer box: x 300..375.
-        EXPECT_GT(shot.count(300, 80, 375, 280, inked), 0) << sprite;
-        EXPECT_EQ(shot.count(377, 0, kWidth, kHeight, inked), 0) << sprite;
+        // The left quarter of the 200 px framebuffer box: x 200..250.
+        EXPECT_GT(shot.count(200, 80, 250, 280, inked), 0) << sprite;
+        EXPECT_EQ(shot.count(252, 0, kWidth, kHeight, inked), 0) << sprite;
         component<engine::Image>("UI/Bar").fillAmount = 0;
         EXPECT_EQ(draw().countAll(inked), 0) << sprite;
         ui.shutdown();

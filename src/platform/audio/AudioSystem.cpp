@@ -263,6 +263,7 @@ void AudioSystem::setMasterVolume(float volume) {
 float AudioSystem::masterVolume() const { return impl_->master; }
 
 void AudioSystem::setPaused(bool paused) {
+    paused_ = paused;
     if (!impl_->mixerOpen) return;
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);

@@ -47,6 +47,7 @@ public:
     float masterVolume() const;
     // Holds every voice where it is while the game is in the background, and lets them go on after.
     void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     bool hasClip(std::string_view name) const;
     // Bytes of the clip as loaded into the mixer (device format), 0 for an unknown clip.
@@ -69,6 +70,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int64_t started_ = 0;
+    bool paused_ = false;
 };
 
 }  // namespace engine

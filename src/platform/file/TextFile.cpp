@@ -1,47 +1,171 @@
 #include "platform/file/TextFile.h"
 
+#include <SDL.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 namespace engine {
+namespace {
 
-bool readTextFile(const std::string& path, std::string& out, std::string& error) {
-    // Opened without blocking and checked on the open descriptor: a check of the name first would
-    // still block on a FIFO swapped in between, and opening a FIFO for reading waits for a writer.
+// Android's assets live in the APK under relative names, which SDL's own open finds there.
+bool inPackage(const std::string& path) {
+#ifdef __ANDROID__
+    return !path.empty() && path[0] != '/';
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+std::string packageName(const std::string& path) {
+    std::string name = path;
+    while (name.rfind("./", 0) == 0) name.erase(0, 2);
+    return name;
+}
+
+// Opens a data file for reading as an SDL stream. A file of the file system is opened without
+// blocking and checked on the open descriptor: a check of the name first would still block on a FIFO
+// swapped in between, and opening a FIFO for reading waits for a writer.
+SDL_RWops* openData(const std::string& path, std::string& error, size_t* sizeHint = nullptr) {
+    if (inPackage(path)) {
+        SDL_RWops* rw = SDL_RWFromFile(packageName(path).c_str(), "rb");
+        if (!rw) error = path + ": cannot open the file (" + SDL_GetError() + ")";
+        if (rw && sizeHint) *sizeHint = static_cast<size_t>(std::max<Sint64>(0, SDL_RWsize(rw)));
+        return rw;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = path + ": cannot open the file (" + std::strerror(errno) + ")";
-        return false;
+        return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = path + ": not a regular file";
-        return false;
+        return nullptr;
     }
+    if (sizeHint) *sizeHint = static_cast<size_t>(st.st_size);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        error = path + ": cannot open the file (" + std::strerror(errno) + ")";
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    if (!rw) {
+        error = path + ": cannot open the file (" + SDL_GetError() + ")";
+        std::fclose(file);
+    }
+    return rw;
+}
+
+template <class Buffer>
+bool readAll(SDL_RWops* rw, const std::string& path, Buffer& out, size_t sizeHint, std::string& error) {
     out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.reserve(sizeHint);
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const size_t n = SDL_RWread(rw, buffer, 1, sizeof buffer);
         if (n > 0) {
-            out.append(buffer, static_cast<size_t>(n));
+            out.insert(out.end(), buffer, buffer + n);
             continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = path + ": cannot read the file (" + std::strerror(errno) + ")";
-            ::close(fd);
-            return false;
         }
         break;
     }
-    ::close(fd);
-    return true;
+    // SDL reports a failed read as the end: a file that is shorter than it said it was is one.
+    const bool ok = sizeHint == 0 || out.size() >= sizeHint;
+    SDL_RWclose(rw);
+    if (!ok) error = path + ": cannot read the file (" + std::to_string(out.size()) + " of " + std::to_string(sizeHint) + " bytes)";
+    return ok;
+}
+
+}  // namespace
+
+bool readTextFile(const std::string& path, std::string& out, std::string& error) {
+    size_t size = 0;
+    SDL_RWops* rw = openData(path, error, &size);
+    return rw && readAll(rw, path, out, size, error);
+}
+
+bool dataFileExists(const std::string& path) {
+    if (!inPackage(path)) {
+        // Anything at the name counts: reading it then says what is wrong with it (a FIFO, a folder).
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0;
+    }
+    std::string error;
+    SDL_RWops* rw = openData(path, error);
+    if (rw) SDL_RWclose(rw);
+    return rw != nullptr;
+}
+
+std::vector<std::string> listDataFiles(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    if (inPackage(folder)) return names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == extension) names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+DataFileView::DataFileView(const std::string& path) {
+    if (!inPackage(path)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<unsigned char*>(p);
+                size_ = static_cast<size_t>(st.st_size);
+                mapped_ = true;
+            }
+        }
+        ::close(fd);
+        return;
+    }
+    std::string error;
+    size_t size = 0;
+    SDL_RWops* rw = openData(path, error, &size);
+    if (rw && readAll(rw, path, read_, size, error) && !read_.empty()) {
+        data_ = read_.data();
+        size_ = read_.size();
+    }
+}
+
+DataFileView::DataFileView(DataFileView&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)),
+      read_(std::move(o.read_)) {}
+
+DataFileView& DataFileView::operator=(DataFileView&& o) noexcept {
+    if (this != &o) {
+        release();
+        data_ = std::exchange(o.data_, nullptr);
+        size_ = std::exchange(o.size_, 0);
+        mapped_ = std::exchange(o.mapped_, false);
+        read_ = std::move(o.read_);
+    }
+    return *this;
+}
+
+DataFileView::~DataFileView() { release(); }
+
+void DataFileView::release() {
+    if (mapped_ && data_) ::munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+    read_.clear();
 }
 
 }  // namespace engine

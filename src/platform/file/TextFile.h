@@ -1,13 +1,50 @@
-// Reading a data file whole (scenes, templates, animations, settings, scripts). Only regular files are
+// The one file layer every asset is read through (scenes, templates, animations, settings, scripts,
+// fonts), over SDL's SDL_RWops: on the desktop a file of a folder, on Android a relative path is an
+// asset inside the APK, read in place (nothing is copied out on first start). Only regular files are
 // read: a FIFO, a device or a folder named in place of a data file would block the program or feed it
-// endlessly, so it is refused with an error line instead.
+// endlessly, so it is refused with an error line instead. Used by the asset library, the scene and
+// animation loaders, the settings, the UI's fonts; all calls are from the game thread or a loader thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 // The file's bytes; false with "<path>: <why>" in error (missing, not a regular file, unreadable).
 bool readTextFile(const std::string& path, std::string& out, std::string& error);
+
+// Whether there is a data file of that name (reading it says whether it is a readable one).
+bool dataFileExists(const std::string& path);
+
+// The stems of the files in a folder with this extension (".json"), sorted. A folder inside the APK
+// cannot be listed through SDL: there it is empty, and callers go by names they know.
+std::vector<std::string> listDataFiles(const std::string& folder, const std::string& extension);
+
+// A data file's bytes, read-only, for as long as the object lives: mapped where it is a real file (only
+// the pages used take memory, nothing is copied), read whole through SDL where it is not (the APK).
+class DataFileView {
+public:
+    DataFileView() = default;
+    explicit DataFileView(const std::string& path);
+    DataFileView(DataFileView&& o) noexcept;
+    DataFileView& operator=(DataFileView&& o) noexcept;
+    DataFileView(const DataFileView&) = delete;
+    DataFileView& operator=(const DataFileView&) = delete;
+    ~DataFileView();
+
+    bool empty() const { return size_ == 0; }
+    // Read-only bytes; non-const for libraries that take a non-const pointer and only read.
+    void* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    void release();
+    unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<unsigned char> read_;
+};
 
 }  // namespace engine

@@ -20,8 +20,10 @@ namespace {
 InputSystem* gInput = nullptr;
 constexpr float kPickDistance = 1000.0f;  // [m] taps reach shapes this far from the camera
 
+// Bottom-left screen pixels to UI units, through the canvas scaler.
 Vec2 toReference(Vec2 screenPoint, Vec2 screenSize) {
-    return {screenPoint.x * kUiReferenceWidth / screenSize.x, screenPoint.y * kUiReferenceHeight / screenSize.y};
+    const float k = UiScreen{screenSize, uiScreen().safe}.unitsPerPoint();
+    return {screenPoint.x * k, screenPoint.y * k};
 }
 
 // What a finger on this element talks to: the nearest pointer handler or live button on it or above it,
@@ -78,6 +80,7 @@ bool screenPointToLocalPointInRectangle(const UiRect& rect, Vec2 screenPoint, Ve
 
 InputSystem::InputSystem() {
     gInput = this;
+    uiScreen() = UiScreen{screen_, {}};
     events_.reserve(64);
     fingers_.reserve(kMaxTouches);
     touches_.reserve(kMaxTouches);
@@ -91,7 +94,10 @@ InputSystem* inputSystem() { return gInput; }
 
 const InputSystem& input() {
     if (gInput) return *gInput;
+    // The stand-in's constructor resets the UI screen as a program's input system does: keep it.
+    const UiScreen kept = uiScreen();
     static const InputSystem still;  // never fed: no touches, axes at rest
+    uiScreen() = kept;
     // Its constructor registered it; a stand-in must not hide the program's input system made later.
     if (gInput == &still) gInput = nullptr;
     return still;
@@ -99,6 +105,7 @@ const InputSystem& input() {
 
 void InputSystem::setScreenSize(Vec2 windowPixels) {
     if (windowPixels.x > 0 && windowPixels.y > 0) screen_ = windowPixels;
+    uiScreen().window = screen_;
 }
 
 void InputSystem::fingerDown(int32_t id, Vec2 p) { events_.push_back({Event::Down, id, toScreen(p)}); }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/file/TextFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/BloomVolume.h"
 #include "platform/render/Camera.h"
@@ -217,6 +218,7 @@ struct Target {
 }  // namespace
 
 struct GlRenderer::Impl {
+    ProcLoader loader = nullptr;
     bool gles = false;
     bool ready = false;
     bool glowFirst = false;  // see setGlowBeforeScene()
@@ -319,6 +321,7 @@ int GlRenderer::particlesDrawn() const { return impl_->particles; }
 bool GlRenderer::init(bool gles, ProcLoader loader, std::string& error) {
     shutdown();
     Impl& m = *impl_;
+    m.loader = loader;
     m.gles = gles;
     m.glowFirst = gles;
     std::string missing;
@@ -368,6 +371,23 @@ void GlRenderer::shutdown() {
     m.lit = m.sprite = m.blur = m.composite = m.sky = m.atlas = m.spriteVao = m.spriteVbo = m.emptyVao = 0;
     m.spriteBytes = 0;
     m.ready = false;
+}
+
+bool GlRenderer::contextReplaced(std::string& error) {
+    Impl& m = *impl_;
+    const bool glowFirst = m.glowFirst;
+    for (auto& g : m.meshes) g = {};
+    m.spriteVao = m.spriteVbo = m.emptyVao = 0;
+    m.spriteBytes = 0;
+    m.lit = m.sprite = m.blur = m.composite = m.atlas = 0;
+    m.glowFbo = m.glowDepth = 0;
+    m.quarterA = {};
+    m.quarterB = {};
+    m.targetW = m.targetH = 0;
+    m.ready = false;
+    const bool ok = init(m.gles, m.loader, error);
+    m.glowFirst = glowFirst;  // a choice of the owner's, not of the context
+    return ok;
 }
 
 bool GlRenderer::Impl::makePrograms(std::string& error) {
@@ -459,12 +479,22 @@ void GlRenderer::Impl::makeAtlas() {
     std::vector<uint8_t> texels(static_cast<size_t>(kAtlasWidth * kAtlasHeight), 0);
     FT_Library ft = nullptr;
     FT_Face face = nullptr;
-    const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    // Through the file layer: the game's own fonts/ folder where the build packs one (the APK), else the
+    // system's. The bytes stay mapped until the face is done with, below.
+    const Engine* engine = Engine::current();
+    const std::string assets = engine ? engine->config().assetsDir : std::string();
+    const std::string fonts[] = {assets + "/fonts/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    DataFileView bytes;
     if (FT_Init_FreeType(&ft) == 0) {
-        for (const char* path : fonts)
-            if (FT_New_Face(ft, path, 0, &face) == 0) break;
-            else face = nullptr;
+        for (const std::string& path : fonts) {
+            if (assets.empty() && path.rfind("/fonts/", 0) == 0) continue;
+            bytes = DataFileView(path);
+            if (!bytes.empty() && FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(bytes.data()),
+                                                     static_cast<FT_Long>(bytes.size()), 0, &face) == 0)
+                break;
+            face = nullptr;
+        }
     }
     if (face && FT_Set_Pixel_Sizes(face, 0, kGlyphPixels) == 0) {
         lineHeight = static_cast<float>(face->size->metrics.height >> 6);

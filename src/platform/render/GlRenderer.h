@@ -31,6 +31,11 @@ public:
     bool init(bool gles, ProcLoader loader, std::string& error);
     // Frees the GL objects; needs the same context current. Safe twice or without init().
     void shutdown();
+    // The context init() ran in is gone and a new one is current (a phone took it away in the
+    // background): every GL object (shaders, buffers, vertex arrays, the label atlas, the bloom's
+    // targets) is made again in the new one, with the loader and API init() had; the old names are
+    // dropped unfreed, since they belong to no context now. The next frame is the same picture.
+    bool contextReplaced(std::string& error);
     bool ready() const;
 
     void setFramebufferSize(Vec2 pixels);

@@ -3,9 +3,11 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -17,10 +19,19 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     SDL_GameController* pad = nullptr;
     bool gles = false;
+    bool vsync = true;
     bool hidden = false;
     bool videoStarted = false;
-    bool mouseCaptured = false;
-    bool pressSwallowed = false;  // the left button went down over the debug overlay and is still down
+    InputClaim* claim = nullptr;
+    bool pressClaimed = false;  // the left button went down on the claimant and is still down
+    Vec2 points;                // [px] of the window, as the surface has it
+    Vec2 pixels;                // [px] of the surface
+    // Reads the surface's size again; true when it changed.
+    bool refreshSize();
+    // Seen by a pump and kept until the next pollEvents() reports them.
+    bool wentToBackground = false;
+    bool contextReset = false;
+    bool makeContextCurrent(bool vsync, std::string& error);
     // The offscreen driver draws into an EGL pbuffer, whose swap does nothing: without a finish the
     // driver never runs the queued frames and keeps every one of them (memory grows by tens of MB a
     // second on llvmpipe), and frame times would count only the queueing.
@@ -44,6 +55,92 @@ std::optional<Key> keyFromSdlKeycode(int32_t k) {
         case SDLK_F11: return Key::F11;
         default: return std::nullopt;
     }
+}
+
+namespace {
+
+// [px] The size of the surface the current context draws into, or {0, 0} when the driver cannot tell:
+// GLX on X11, EGL elsewhere (the offscreen driver, Wayland, phones).
+Vec2 currentSurfaceSize() {
+    using GlxCurrentDisplay = void* (*)();
+    using GlxCurrentDrawable = unsigned long (*)();
+    using GlxQueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+    static auto glxDisplay = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    static auto glxDrawable = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    static auto glxQuery = reinterpret_cast<GlxQueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+    if (glxDisplay && glxDrawable && glxQuery) {
+        void* display = glxDisplay();
+        unsigned long drawable = glxDrawable();
+        if (display && drawable) {
+            unsigned int w = 0, h = 0;
+            glxQuery(display, drawable, 0x801D /* GLX_WIDTH */, &w);
+            glxQuery(display, drawable, 0x801E /* GLX_HEIGHT */, &h);
+            if (w > 0 && h > 0) return {static_cast<float>(w), static_cast<float>(h)};
+        }
+    }
+    using EglCurrentDisplay = void* (*)();
+    using EglCurrentSurface = void* (*)(int);
+    using EglQuerySurface = unsigned (*)(void*, void*, int, int*);
+    static auto eglDisplay = reinterpret_cast<EglCurrentDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+    static auto eglSurface = reinterpret_cast<EglCurrentSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+    static auto eglQuery = reinterpret_cast<EglQuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
+    if (eglDisplay && eglSurface && eglQuery) {
+        void* display = eglDisplay();
+        void* surface = eglSurface(0x3059 /* EGL_DRAW */);
+        int w = 0, h = 0;
+        if (display && surface && eglQuery(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
+            eglQuery(display, surface, 0x3056 /* EGL_HEIGHT */, &h) && w > 0 && h > 0)
+            return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    return {};
+}
+
+std::optional<EditKey> editKeyFromSdlKeycode(int32_t k) {
+    switch (k) {
+        case SDLK_TAB: return EditKey::Tab;
+        case SDLK_LEFT: return EditKey::Left;
+        case SDLK_RIGHT: return EditKey::Right;
+        case SDLK_UP: return EditKey::Up;
+        case SDLK_DOWN: return EditKey::Down;
+        case SDLK_PAGEUP: return EditKey::PageUp;
+        case SDLK_PAGEDOWN: return EditKey::PageDown;
+        case SDLK_HOME: return EditKey::Home;
+        case SDLK_END: return EditKey::End;
+        case SDLK_INSERT: return EditKey::Insert;
+        case SDLK_DELETE: return EditKey::Delete;
+        case SDLK_BACKSPACE: return EditKey::Backspace;
+        case SDLK_SPACE: return EditKey::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return EditKey::Enter;
+        case SDLK_ESCAPE: return EditKey::Escape;
+        case SDLK_a: return EditKey::A;
+        case SDLK_c: return EditKey::C;
+        case SDLK_v: return EditKey::V;
+        case SDLK_x: return EditKey::X;
+        case SDLK_y: return EditKey::Y;
+        case SDLK_z: return EditKey::Z;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool Window::Impl::refreshSize() {
+    Vec2 oldPoints = points, oldPixels = pixels;
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    Vec2 real = currentSurfaceSize();
+    if (real.x <= 0 || real.y <= 0) real = {static_cast<float>(dw), static_cast<float>(dh)};
+    // Points per pixel as the system counts them (1 but on high-DPI screens), applied to the real surface.
+    const float sx = dw > 0 && w > 0 ? static_cast<float>(w) / static_cast<float>(dw) : 1.0f;
+    const float sy = dh > 0 && h > 0 ? static_cast<float>(h) / static_cast<float>(dh) : 1.0f;
+    pixels = real;
+    points = {std::round(real.x * sx), std::round(real.y * sy)};
+    if (points == oldPoints && pixels == oldPixels) return false;
+    log::info("window: " + std::to_string(static_cast<int>(pixels.x)) + "x" + std::to_string(static_cast<int>(pixels.y)) +
+              " pixels");
+    return true;
 }
 
 float stickFromSdlAxis(int16_t raw) { return std::fmax(-1.0f, static_cast<float>(raw) / 32767.0f); }
@@ -82,22 +179,46 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         close();
         return false;
     }
-    impl_->context = SDL_GL_CreateContext(impl_->window);
-    if (!impl_->context) {
-        error = std::string("cannot make a ") + (config.gles ? "GL ES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError();
+    impl_->vsync = config.vsync;
+    if (!impl_->makeContextCurrent(config.vsync, error)) {
         close();
         return false;
     }
-    SDL_GL_MakeCurrent(impl_->window, impl_->context);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    impl_->finish = driver && std::string_view(driver) == "offscreen"
-                        ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
-                        : nullptr;
-    if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync)
-        log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
     for (int i = 0; i < SDL_NumJoysticks() && !impl_->pad; ++i)
         if (SDL_IsGameController(i)) impl_->pad = SDL_GameControllerOpen(i);
     impl_->hidden = false;
+    impl_->points = impl_->pixels = {};
+    impl_->refreshSize();
+    return true;
+}
+
+bool Window::Impl::makeContextCurrent(bool withVsync, std::string& error) {
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("cannot make a ") + (gles ? "GL ES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    finish = driver && std::string_view(driver) == "offscreen" ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
+                                                                : nullptr;
+    if (SDL_GL_SetSwapInterval(withVsync ? 1 : 0) != 0 && withVsync)
+        log::info(std::string("window: no vsync (") + SDL_GetError() + ")");
+    return true;
+}
+
+bool Window::replaceContext(std::string& error) {
+    if (!impl_->window) {
+        error = "no window";
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, nullptr);
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    impl_->context = nullptr;
+    if (!impl_->makeContextCurrent(impl_->vsync, error)) return false;
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&e);
     return true;
 }
 
@@ -113,6 +234,13 @@ void Window::close() {
 }
 
 WindowEvents Window::pollEvents(InputSystem* input) {
+    WindowEvents out = pump(input);
+    out.background = std::exchange(impl_->wentToBackground, false);
+    out.contextReset = std::exchange(impl_->contextReset, false);
+    return out;
+}
+
+WindowEvents Window::pump(InputSystem* input) {
     WindowEvents out;
     SDL_Event e;
     Vec2 windowSize = size();
@@ -122,19 +250,30 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING: out.quit = true; break;
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND: impl_->hidden = true; break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                impl_->hidden = true;
+                impl_->wentToBackground = true;
+                break;
             case SDL_APP_DIDENTERFOREGROUND: impl_->hidden = false; break;
+            // SDL on Android made a new context on the return from the background: ours is gone.
+            case SDL_RENDER_DEVICE_RESET:
+                if (SDL_GLContext current = SDL_GL_GetCurrentContext()) impl_->context = current;
+                impl_->contextReset = true;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: impl_->hidden = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        impl_->hidden = true;
+                        impl_->wentToBackground = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_EXPOSED: impl_->hidden = false; break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
-                        out.resized = true;
+                        if (impl_->refreshSize()) out.resized = true;
                         windowSize = size();
                         break;
                     case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
@@ -142,29 +281,55 @@ WindowEvents Window::pollEvents(InputSystem* input) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
-                if (auto k = keyFromSdlKeycode(e.key.keysym.sym); k && input) input->keyDown(*k);
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && e.key.repeat) break;
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (down && sym == SDLK_F11) toggleFullscreen();
+                bool taken = false;
+                if (impl_->claim && sym != SDLK_F1 && sym != SDLK_F11)
+                    taken = impl_->claim->key(editKeyFromSdlKeycode(sym).value_or(EditKey::None), down,
+                                              (e.key.keysym.mod & KMOD_CTRL) != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                if (auto k = keyFromSdlKeycode(sym); k && input) {
+                    if (!down) input->keyUp(*k);
+                    else if (!taken) input->keyDown(*k);
+                }
                 break;
-            case SDL_KEYUP:
-                if (auto k = keyFromSdlKeycode(e.key.keysym.sym); k && input) input->keyUp(*k);
+            }
+            case SDL_TEXTINPUT:
+                if (impl_->claim) impl_->claim->text(e.text.text);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (impl_->claim && e.wheel.which != SDL_TOUCH_MOUSEID)
+                    impl_->claim->wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
                 break;
             // The mouse is one finger, id 0, so the desktop plays like a phone.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && impl_->mouseCaptured)
-                    impl_->pressSwallowed = true;
-                if (input && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !impl_->pressSwallowed)
-                    input->fingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                break;
-            case SDL_MOUSEMOTION:
-                if (input && (e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID && !impl_->pressSwallowed)
-                    input->fingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                break;
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEBUTTONDOWN: {
                 if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (impl_->pressSwallowed) impl_->pressSwallowed = false;
-                else if (input) input->fingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                const Vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                if (impl_->claim) impl_->claim->mouseMoved(at);
+                if (impl_->claim && !impl_->pressClaimed && impl_->claim->claimPress(at)) impl_->pressClaimed = true;
+                else if (input && !impl_->pressClaimed) input->fingerDown(0, at);
                 break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                const Vec2 at{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                if (impl_->claim) impl_->claim->mouseMoved(at);
+                if (input && (e.motion.state & SDL_BUTTON_LMASK) && !impl_->pressClaimed) input->fingerMove(0, at);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+                const Vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                if (impl_->pressClaimed) {
+                    impl_->pressClaimed = false;
+                    if (impl_->claim) impl_->claim->pressReleased(at);
+                } else if (input) {
+                    input->fingerUp(0, at);
+                }
+                break;
+            }
             // SDL gives fingers in [0, 1] of the window; real touches take ids above the mouse's 0.
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -200,8 +365,13 @@ WindowEvents Window::pollEvents(InputSystem* input) {
             default: break;
         }
     }
-    if (impl_->window && (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+    if (impl_->window && (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        if (!impl_->hidden) impl_->wentToBackground = true;
         impl_->hidden = true;
+    }
+    // Every pump, not only on the system's size events: a window whose new size equals what the system
+    // last (wrongly) reported sends none.
+    if (impl_->window && impl_->refreshSize()) out.resized = true;
     out.hidden = impl_->hidden;
     return out;
 }
@@ -216,7 +386,7 @@ bool Window::waitUntilVisible(InputSystem* input, bool (*stopRequested)()) {
         } else if (!SDL_WaitEvent(nullptr)) {
             return true;  // the queue broke: carry on rather than hang
         }
-        if (pollEvents(input).quit) return false;
+        if (pump(input).quit) return false;
     }
     return true;
 }
@@ -231,31 +401,30 @@ void Window::toggleFullscreen() {
     if (!impl_->window) return;
     bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    log::info(full ? "window: fullscreen off" : "window: fullscreen on");
 }
 
-void Window::setMouseCaptured(bool captured) { impl_->mouseCaptured = captured; }
+void Window::setInputClaim(InputClaim* claim) { impl_->claim = claim; }
 
-Vec2 Window::mouse(bool& leftDown) const {
-    leftDown = false;
-    if (!impl_->window || !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MOUSE_FOCUS)) return {-1, -1};
-    int x = 0, y = 0;
-    leftDown = (SDL_GetMouseState(&x, &y) & SDL_BUTTON_LMASK) != 0;
-    return {static_cast<float>(x), static_cast<float>(y)};
-}
+Vec2 Window::size() const { return impl_->window ? impl_->points : Vec2{}; }
+Vec2 Window::framebufferSize() const { return impl_->window ? impl_->pixels : Vec2{}; }
 
-Vec2 Window::size() const {
-    if (!impl_->window) return {};
-    int w = 0, h = 0;
+SafeAreaInsets Window::safeArea() const {
+    SafeAreaInsets out;
+    if (!impl_->window || !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN)) return out;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return out;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(impl_->window, &x, &y);
     SDL_GetWindowSize(impl_->window, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
+    out.left = static_cast<float>(std::max(0, usable.x - x));
+    out.top = static_cast<float>(std::max(0, usable.y - y));
+    out.right = static_cast<float>(std::max(0, (x + w) - (usable.x + usable.w)));
+    out.bottom = static_cast<float>(std::max(0, (y + h) - (usable.y + usable.h)));
+    return out;
 }
 
-Vec2 Window::framebufferSize() const {
-    if (!impl_->window) return {};
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-}
 
 std::string Window::glDescription() const {
     if (!impl_->context) return "none";

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -38,14 +37,7 @@ bool validName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
 }
 
-std::vector<std::string> jsonStems(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> jsonStems(const std::string& dir) { return listDataFiles(dir, ".json"); }
 }  // namespace
 
 AssetLibrary::AssetLibrary(std::string assetsDir) : dir_(std::move(assetsDir)) {}
@@ -89,7 +81,7 @@ const ObjectTemplate* AssetLibrary::findTemplate(std::string_view name, std::str
         return nullptr;
     }
     std::string path = dir_ + "/templates/" + std::string(name) + ".json";
-    if (!std::filesystem::exists(path)) {
+    if (!dataFileExists(path)) {
         error = "no template '" + std::string(name) + "' (" + path + ")";
         return nullptr;
     }
@@ -171,7 +163,7 @@ const AnimationController* AssetLibrary::findAnimation(std::string_view name, st
         return nullptr;
     }
     std::string path = dir_ + "/animations/" + std::string(name) + ".json";
-    if (!std::filesystem::exists(path)) {
+    if (!dataFileExists(path)) {
         error = "no animation '" + std::string(name) + "' (" + path + ")";
         return nullptr;
     }

@@ -114,6 +114,11 @@ public:
     // Right before setEnabled(false) takes effect, whatever the object's active state: for engine parts
     // that hand what they computed over to others (a layout group leaves its children where it put them).
     virtual void onSwitchingOff() {}
+    // The program goes to the background (a phone's home key or a call, a minimised window): no frame
+    // runs until it returns, and a phone may end it there. Called between frames on every active,
+    // enabled component that has had its first frame call; a run pauses itself here as the back key
+    // would, so the player comes back to the pause menu rather than to a game already going on.
+    virtual void onApplicationPause() {}
 
     // Starts a timed sequence owned by this component: it runs at once up to its first wait, and is
     // dropped when this component's object is deactivated or destroyed.

@@ -220,6 +220,17 @@ void Scene::compact(FrameList& list, bool after) {
     list.holes = false;
 }
 
+void Scene::applicationPause() {
+    // By index: a pause may switch objects on (the pause menu), and must not trip over one it makes.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& object = *objects_[i];
+        if (object.isDestroyed() || !object.activeInHierarchy()) continue;
+        const std::vector<Component*> components = object.components();
+        for (Component* c : components)
+            if (c->started_ && c->isActiveAndEnabled()) c->onApplicationPause();
+    }
+}
+
 // --- the frame ---
 
 void Scene::saveProgress() {

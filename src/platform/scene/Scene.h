@@ -70,6 +70,8 @@ public:
     bool tap(GameObject& target);
     static bool takesTaps(const GameObject& object);
     static bool takesContacts(const GameObject& object);
+    // The program goes to the background: onApplicationPause (see Component) on every component due it.
+    void applicationPause();
 
     // --- sequences (Component::startSequence lands here) ---
     void startSequence(Component& owner, Sequence sequence);

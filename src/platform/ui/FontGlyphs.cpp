@@ -1,8 +1,6 @@
 #include "platform/ui/FontGlyphs.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -115,26 +113,22 @@ std::vector<uint16_t> GlyphSet::ranges() const {
 }
 
 int collectShippedTexts(const std::string& assetsDir, GlyphSet& glyphs) {
-    namespace fs = std::filesystem;
     int texts = 0;
     if (assetsDir.empty()) return 0;
     for (const char* folder : {"scenes", "templates"}) {
-        const fs::path dir = fs::path(assetsDir) / folder;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) {
-            log::warning("UI fonts: no folder " + dir.string() + "; its texts are not in the atlas yet");
+        const std::string dir = assetsDir + "/" + folder;
+        const std::vector<std::string> names = listDataFiles(dir, ".json");
+        if (names.empty()) {
+            log::warning("UI fonts: no texts listed in " + dir + "; the atlas takes them as they show");
             continue;
         }
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.path().extension() == ".json") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
+        for (const std::string& name : names) {
+            const std::string file = dir + "/" + name + ".json";
             std::string text, error;
-            nlohmann::json data = readTextFile(file.string(), text, error) ? nlohmann::json::parse(text, nullptr, false)
-                                                                           : nlohmann::json(nlohmann::json::value_t::discarded);
+            nlohmann::json data = readTextFile(file, text, error) ? nlohmann::json::parse(text, nullptr, false)
+                                                                  : nlohmann::json(nlohmann::json::value_t::discarded);
             if (data.is_discarded()) {
-                log::warning("UI fonts: cannot read " + file.string());
+                log::warning("UI fonts: cannot read " + file);
                 continue;
             }
             texts += collectFromJson(data, glyphs);

@@ -225,6 +225,11 @@ int UiGl::draw(const UiDrawFrame& frame, Vec2 referenceSize, Vec2 framebufferSiz
     return calls;
 }
 
+void UiGl::forgetContext() {
+    program_ = vao_ = vbo_ = ibo_ = texture_ = 0;
+    vboBytes_ = iboBytes_ = 0;
+}
+
 void UiGl::shutdown() {
     if (!program_) return;
     if (SDL_GL_GetCurrentContext()) {

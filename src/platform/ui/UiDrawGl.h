@@ -48,6 +48,10 @@ public:
     // Draws the frame with the reference screen stretched over the framebuffer. Returns the GL draw calls made.
     int draw(const UiDrawFrame& frame, Vec2 referenceSize, Vec2 framebufferSize);
     void shutdown();
+    // The context it was made in is gone: its names are dropped unfreed (they belong to no context
+    // now), so that init() makes everything anew in the current one.
+    void forgetContext();
+    bool gles() const { return gles_; }
 
 private:
     bool gles_ = false;

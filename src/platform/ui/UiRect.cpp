@@ -1,5 +1,7 @@
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/VerticalLayoutGroup.h"
@@ -12,14 +14,14 @@ PixelRect rectOf(const GameObject& object, const UiRect& own);
 // The rect that object's UiRect is laid out in: objects without a UiRect in between are passed through.
 PixelRect parentRectOf(const GameObject& object) {
     for (const GameObject* p = object.parent(); p; p = p->parent()) {
-        if (p->getComponent<Canvas>()) return referenceScreenRect();
+        if (p->getComponent<Canvas>()) return canvasRootRect();
         if (const UiRect* r = p->getComponent<UiRect>()) return rectOf(*p, *r);
     }
-    return referenceScreenRect();
+    return canvasRootRect();
 }
 
 PixelRect rectOf(const GameObject& object, const UiRect& own) {
-    if (object.getComponent<Canvas>()) return referenceScreenRect();
+    if (object.getComponent<Canvas>()) return canvasRootRect();
     PixelRect parent = parentRectOf(object);
     if (const GameObject* p = object.parent()) {
         const VerticalLayoutGroup* group = p->getComponent<VerticalLayoutGroup>();
@@ -41,7 +43,7 @@ void UiRect::describe(FieldVisitor& v) {
 PixelRect UiRect::rect() const { return rectOf(gameObject(), *this); }
 
 PixelRect childAreaOf(const GameObject& object) {
-    if (object.getComponent<Canvas>()) return referenceScreenRect();
+    if (object.getComponent<Canvas>()) return canvasRootRect();
     if (const UiRect* r = object.getComponent<UiRect>()) return rectOf(object, *r);
     return parentRectOf(object);
 }
@@ -63,15 +65,43 @@ float heightInParent(const UiRect& r, float parentHeight) {
     return (r.anchorMax.y - r.anchorMin.y) * parentHeight + r.size.y;
 }
 
+UiScreen& uiScreen() {
+    static UiScreen screen;
+    return screen;
+}
+
+float UiScreen::unitsPerPoint() const {
+    if (window.x <= 0 || window.y <= 0) return 1.0f;
+    // Insets that would leave less than a point are taken as no safe area rather than a zero scale.
+    const float w = window.x - std::max(0.0f, safe.left) - std::max(0.0f, safe.right);
+    const float h = window.y - std::max(0.0f, safe.top) - std::max(0.0f, safe.bottom);
+    const Vec2 room = w >= 1 && h >= 1 ? Vec2{w, h} : window;
+    return std::max(kUiReferenceWidth / room.x, kUiReferenceHeight / room.y);
+}
+
+Vec2 UiScreen::canvasSize() const {
+    const float k = unitsPerPoint();
+    return {window.x * k, window.y * k};
+}
+
+PixelRect UiScreen::safeRect() const {
+    const float k = unitsPerPoint();
+    const float l = std::max(0.0f, safe.left), r = std::max(0.0f, safe.right);
+    const float t = std::max(0.0f, safe.top), b = std::max(0.0f, safe.bottom);
+    if (window.x - l - r < 1 || window.y - t - b < 1) return {0, 0, window.x * k, window.y * k};
+    return {l * k, b * k, (window.x - l - r) * k, (window.y - t - b) * k};
+}
+
 Vec2 windowToReference(Vec2 windowPixel, Vec2 windowSize) {
     if (windowSize.x <= 0 || windowSize.y <= 0) return {};
-    return {windowPixel.x / windowSize.x * kUiReferenceWidth,
-            (1.0f - windowPixel.y / windowSize.y) * kUiReferenceHeight};
+    const float k = UiScreen{windowSize, uiScreen().safe}.unitsPerPoint();
+    return {windowPixel.x * k, (windowSize.y - windowPixel.y) * k};
 }
 
 Vec2 referenceToWindow(Vec2 referencePoint, Vec2 windowSize) {
-    return {referencePoint.x / kUiReferenceWidth * windowSize.x,
-            (1.0f - referencePoint.y / kUiReferenceHeight) * windowSize.y};
+    if (windowSize.x <= 0 || windowSize.y <= 0) return {};
+    const float k = UiScreen{windowSize, uiScreen().safe}.unitsPerPoint();
+    return {referencePoint.x / k, windowSize.y - referencePoint.y / k};
 }
 
 TA_REGISTER_COMPONENT(UiRect);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-// The UI is laid out on a screen of this size and scaled to the window by the renderer.
+// The UI is designed on a screen of this size; the canvas scaler below fits it into the window.
 constexpr float kUiReferenceWidth = 1920.0f;   // [px]
 constexpr float kUiReferenceHeight = 1080.0f;  // [px]
 
@@ -28,7 +28,36 @@ struct PixelRect {
     }
 };
 
-inline PixelRect referenceScreenRect() { return {0, 0, kUiReferenceWidth, kUiReferenceHeight}; }
+// [px] What the platform keeps of the window at each edge (a notch, rounded corners, a system bar), in
+// window points. The UI lays itself out in the rest; the 3D view still fills the whole window.
+struct SafeAreaInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;  // each >= 0
+    friend bool operator==(const SafeAreaInsets&, const SafeAreaInsets&) = default;
+};
+
+// The canvas scaler: how the reference screen meets the window. The reference is scaled uniformly by
+// the factor that just fits it into the safe area, matching the width on shapes narrower than 16:9 (a
+// 4:3 tablet, a portrait window) and the height on wider ones (a 20:9 phone), so nothing is ever
+// stretched or squeezed and the reference's 1920x1080 always fits. The room left over along the other
+// axis goes where the anchors say: a corner-anchored control stays in its corner, a centred panel in
+// the middle. UI units stay the scene data's "reference pixels".
+struct UiScreen {
+    Vec2 window{1280, 720};  // [px] window points, what input events use; > 0
+    SafeAreaInsets safe;
+
+    // UI units per window point.
+    float unitsPerPoint() const;
+    // The whole window in UI units.
+    Vec2 canvasSize() const;
+    // The safe area in UI units, bottom-left origin of the window: the rect every Canvas lays out in.
+    PixelRect safeRect() const;
+};
+
+// The screen the UI is laid out for: the input system keeps its window size current (a new input
+// system starts from the defaults), the program sets the safe area. One per process, as the window is.
+UiScreen& uiScreen();
+// The rect of a Canvas: the safe area of uiScreen().
+inline PixelRect canvasRootRect() { return uiScreen().safeRect(); }
 
 class UiRect : public Component {
 public:
@@ -47,7 +76,7 @@ public:
     void describe(FieldVisitor& v) override;
 
     // The rect in reference pixels, through the parent chain: the nearest parent with a UiRect gives the
-    // parent rect; an object with a Canvas, or no UiRect above, stands for the whole reference screen.
+    // parent rect; an object with a Canvas, or no UiRect above, stands for the canvas (canvasRootRect()).
     // A parent's enabled VerticalLayoutGroup places the rect vertically (see VerticalLayoutGroup.h).
     // The transform's scale is not applied: scaling is a drawing effect around the pivot.
     PixelRect rect() const;
@@ -63,11 +92,11 @@ PixelRect layoutInParent(const UiRect& r, const PixelRect& parent);
 // The height a UiRect's own values give inside a parent rect of this height.
 float heightInParent(const UiRect& r, float parentHeight);
 
-// A point in window pixels (top-left origin, y down) to reference pixels, stretching the reference
-// screen over the whole window. Input and the UI renderer both go through this, so taps land where
-// things are drawn.
+// A point in window pixels (top-left origin, y down) to UI units from the window's bottom-left corner,
+// through the canvas scaler for a window of this size and uiScreen()'s safe area. Input and the UI
+// renderer both go through this scale, so taps land where things are drawn.
 Vec2 windowToReference(Vec2 windowPixel, Vec2 windowSize);
-// The other way: a point in reference pixels to the window pixel it is drawn at (where a tap must land).
+// The other way: a point in UI units to the window pixel it is drawn at (where a tap must land).
 Vec2 referenceToWindow(Vec2 referencePoint, Vec2 windowSize);
 
 }  // namespace engine

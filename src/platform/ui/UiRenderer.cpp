@@ -9,16 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <imgui.h>
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include "platform/Engine.h"
+#include "platform/file/TextFile.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -41,9 +37,29 @@ static_assert(sizeof(ImDrawVert) == sizeof(UiVertex) && offsetof(ImDrawVert, pos
                   offsetof(ImDrawVert, uv) == offsetof(UiVertex, u) && offsetof(ImDrawVert, col) == offsetof(UiVertex, rgba),
               "UI vertices are uploaded straight from the draw list");
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr const char* kFontJapanese = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+// The faces: from the game's own fonts/ folder where the build packs them (the APK), else the system's.
+struct FontFace {
+    const char* file;
+    const char* system;
+};
+constexpr FontFace kFontRegular{"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+constexpr FontFace kFontBold{"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr FontFace kFontJapanese{"ipaexg.ttf", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"};
+
+// The face's bytes through the file layer: mapped read-only on the desktop, so only the pages the
+// rasteriser touches (tables and the glyphs the atlas bakes) take memory, a small part of the
+// several-megabyte Japanese face, and nothing is copied before the first frame.
+DataFileView openFace(const std::string& assetsDir, const FontFace& face, std::string& from) {
+    if (!assetsDir.empty()) {
+        from = assetsDir + "/fonts/" + face.file;
+        if (dataFileExists(from)) {
+            DataFileView own(from);
+            if (!own.empty()) return own;
+        }
+    }
+    from = face.system;
+    return DataFileView(from);
+}
 
 // [px] glyph height the atlas is rasterised at; texts of other sizes scale it. 48 keeps 36-72 px texts
 // crisp on a 1080p window while the atlas of a few hundred glyphs stays within 1024x1024 (limit 16..128).
@@ -60,53 +76,6 @@ ImU32 packColor(Color c) {
     const auto byte = [](float v) { return static_cast<ImU32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
-
-// A font file mapped read-only: only the pages the rasteriser touches (tables and the glyphs the
-// atlas bakes) take memory, a small part of the several-megabyte Japanese face, and nothing is copied
-// before the first frame.
-class FontFile {
-public:
-    FontFile() = default;
-    explicit FontFile(const char* path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<unsigned char*>(p);
-                size_ = static_cast<size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    FontFile(FontFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-    FontFile& operator=(FontFile&& o) noexcept {
-        if (this != &o) {
-            unmap();
-            data_ = std::exchange(o.data_, nullptr);
-            size_ = std::exchange(o.size_, 0);
-        }
-        return *this;
-    }
-    FontFile(const FontFile&) = delete;
-    FontFile& operator=(const FontFile&) = delete;
-    ~FontFile() { unmap(); }
-
-    bool empty() const { return size_ == 0; }
-    // The rasteriser only reads it (the atlas does not own it), but takes a non-const pointer.
-    void* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    void unmap() {
-        if (data_) ::munmap(data_, size_);
-        data_ = nullptr;
-        size_ = 0;
-    }
-    unsigned char* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 // Where an element lands: a scale about a point and then the flip into the draw list's top-left space.
 // Reference pixels with a bottom-left origin go in; every sprite shape and text goes through it.
@@ -125,7 +94,8 @@ struct Placement {
     float uniform() const { return (std::fabs(scale.x) + std::fabs(scale.y)) * 0.5f; }
 };
 
-ImVec2 toList(Vec2 p) { return {p.x, kUiReferenceHeight - p.y}; }
+// The draw list's space is the canvas with a top-left origin: y is flipped about the canvas height.
+ImVec2 toList(Vec2 p, float canvasHeight) { return {p.x, canvasHeight - p.y}; }
 
 // Sprite shapes into the draw list. With a flat colour set every shape takes it (shadows).
 class ListPainter final : public ShapeSink {
@@ -134,6 +104,7 @@ public:
     Placement place;
     bool flat = false;
     Color flatColor;
+    float canvasHeight = kUiReferenceHeight;  // [UI units]
 
     void fillRect(const PixelRect& r, Color c, float rounding) override {
         ImVec2 a = at({r.x, r.y}), b = at({r.x + r.width, r.y + r.height});
@@ -165,7 +136,7 @@ public:
     }
 
 private:
-    ImVec2 at(Vec2 p) const { return toList(place.apply(p)); }
+    ImVec2 at(Vec2 p) const { return toList(place.apply(p), canvasHeight); }
     ImU32 col(Color c) const { return packColor(flat ? flatColor : c); }
 };
 
@@ -179,7 +150,7 @@ struct UiRenderer::Impl {
     int rebuilds = 0;
 
     // Fonts: file bytes stay here, the atlas only borrows them.
-    FontFile regularData, boldData, japaneseData;
+    DataFileView regularData, boldData, japaneseData;
     GlyphSet glyphs;
     std::vector<ImWchar> ranges;
     ImFontAtlas atlas;
@@ -212,8 +183,8 @@ struct UiRenderer::Impl {
     void joinPreparation() {
         if (preparing.joinable()) preparing.join();
     }
-    ImFont* addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags);
-    void buildList(Scene& scene);
+    ImFont* addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags);
+    void buildList(Scene& scene, Vec2 canvasSize);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
     void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
     void drawText(const Text& text, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
@@ -221,7 +192,7 @@ struct UiRenderer::Impl {
     void noteText(const Text& text);
 };
 
-ImFont* UiRenderer::Impl::addFace(const FontFile& data, const char* name, bool merge, unsigned builderFlags) {
+ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags) {
     if (data.empty()) return nullptr;
     ImFontConfig cfg;
     // Data the atlas does not own it copies, whole (the 6 MB Japanese face twice, for both weights):
@@ -241,12 +212,13 @@ ImFont* UiRenderer::Impl::addFace(const FontFile& data, const char* name, bool m
 int UiRenderer::Impl::readFonts(const std::string& dir) {
     glyphs = GlyphSet();
     const int texts = collectShippedTexts(dir, glyphs);
-    regularData = FontFile(kFontRegular);
-    boldData = FontFile(kFontBold);
-    japaneseData = FontFile(kFontJapanese);
-    if (regularData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontRegular + "; ASCII only");
-    if (boldData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontBold + "; bold texts use the regular face");
-    if (japaneseData.empty()) log::warning(std::string("UI fonts: cannot read ") + kFontJapanese + "; no Japanese");
+    std::string from;
+    regularData = openFace(dir, kFontRegular, from);
+    if (regularData.empty()) log::warning("UI fonts: cannot read " + from + "; ASCII only");
+    boldData = openFace(dir, kFontBold, from);
+    if (boldData.empty()) log::warning("UI fonts: cannot read " + from + "; bold texts use the regular face");
+    japaneseData = openFace(dir, kFontJapanese, from);
+    if (japaneseData.empty()) log::warning("UI fonts: cannot read " + from + "; no Japanese");
     return texts;
 }
 
@@ -293,7 +265,6 @@ bool UiRenderer::Impl::uploadAtlas() {
     shared.FontSize = regular->FontSize;
     shared.CurveTessellationTol = 1.25f;
     shared.SetCircleTessellationMaxError(0.30f);
-    shared.ClipRectFullscreen = ImVec4(0, 0, kUiReferenceWidth, kUiReferenceHeight);
     shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
                           ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
     atlasStale = false;
@@ -328,7 +299,8 @@ void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const P
         painter.flat = flat;
         painter.flatColor = c;
         if (clipped) {
-            const ImVec2 a = toList(at.apply({r.x, r.y})), b = toList(at.apply({r.x + r.width * fill, r.y + r.height}));
+            const ImVec2 a = toList(at.apply({r.x, r.y}), painter.canvasHeight),
+                         b = toList(at.apply({r.x + r.width * fill, r.y + r.height}), painter.canvasHeight);
             list.PushClipRect({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, true);
         }
         drawSprite(sprite, box, c, painter);
@@ -438,7 +410,7 @@ void wrapLines(const std::string& text, const ImFont* font, float scale, float m
 void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color,
                                      Vec2 shift) {
     const float lineHeight = size;
-    const float top = kUiReferenceHeight - (box.y + box.height);  // in the draw list's y-down space
+    const float top = painter.canvasHeight - (box.y + box.height);  // in the draw list's y-down space
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float y = top + (box.height - blockHeight) * 0.5f + shift.y;
     const TextAlignment align = text.align();
@@ -485,7 +457,7 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
     if (!canvasRoot && object.getComponent<Canvas>()) return;  // a nested canvas draws in its own turn
     const UiRect* ui = object.getComponent<UiRect>();
     Placement place = parentPlace;
-    PixelRect r = referenceScreenRect();
+    PixelRect r = canvasRootRect();
     if (ui && !canvasRoot) {
         r = ui->rect();
         const Vec3 s = object.transform().localScale();
@@ -510,8 +482,10 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
     for (GameObject* child : object.children()) drawObject(*child, place, false);
 }
 
-void UiRenderer::Impl::buildList(Scene& scene) {
+void UiRenderer::Impl::buildList(Scene& scene, Vec2 canvasSize) {
     painter.list = &list;
+    painter.canvasHeight = canvasSize.y;
+    shared.ClipRectFullscreen = ImVec4(0, 0, canvasSize.x, canvasSize.y);
     list._ResetForNewFrame();
     list.PushClipRectFullScreen();
     list.PushTextureID(atlas.TexID);
@@ -577,7 +551,9 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
     }
     auto* input = scene.engine().findSystem<InputSystem>();
     m.pressed = input ? input->pressedButton() : nullptr;
-    m.buildList(scene);
+    // The canvas scaler's whole window, drawn over the whole framebuffer: the same shape, so uniformly.
+    const Vec2 canvas = uiScreen().canvasSize();
+    m.buildList(scene, canvas);
     if (m.atlasStale) {
         // A text showed a character the atlas lacks: rebuild and lay the frame out again with it.
         if (!m.buildAtlas()) {
@@ -586,7 +562,7 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
         }
         ++m.rebuilds;
         log::info("UI: font atlas rebuilt with " + std::to_string(m.glyphCount) + " glyphs");
-        m.buildList(scene);
+        m.buildList(scene, canvas);
     }
 
     m.commands.clear();
@@ -601,7 +577,23 @@ void UiRenderer::draw(Scene& scene, Vec2 framebufferSize) {
     frame.indexCount = m.list.IdxBuffer.Size;
     frame.commands = m.commands.data();
     frame.commandCount = static_cast<int>(m.commands.size());
-    m.drawCalls = m.gl.draw(frame, {kUiReferenceWidth, kUiReferenceHeight}, framebufferSize);
+    m.drawCalls = m.gl.draw(frame, canvas, framebufferSize);
+}
+
+bool UiRenderer::contextReplaced() {
+    Impl& m = *impl_;
+    const bool wasReady = m.ready;
+    m.gl.forgetContext();
+    m.ready = false;
+    m.drawCalls = 0;
+    if (!wasReady) return false;
+    if (!m.gl.init(m.gl.gles())) return false;
+    if (!m.buildAtlas()) {
+        m.gl.shutdown();
+        return false;
+    }
+    m.ready = true;
+    return true;
 }
 
 void UiRenderer::shutdown() {

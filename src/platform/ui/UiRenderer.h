@@ -34,11 +34,16 @@ public:
     // exists (the atlas allocates through ImGui, which counts into the current context).
     void prepare(const std::string& assetsDir);
     // Draws every active Canvas of the scene (lower sortOrder first) into a framebuffer of this size in
-    // pixels, the 1920x1080 reference screen stretched over it. Leaves blending on, depth test and culling
+    // pixels, laid out for uiScreen() (whose window has the framebuffer's shape) and scaled to it. Leaves blending on, depth test and culling
     // off, and the viewport at the full framebuffer.
     void draw(Scene& scene, Vec2 framebufferSize);
     // Frees the GL objects; needs the same context current. Safe to call twice or without init().
     void shutdown();
+    // The context init() ran in is gone and a new one is current (a phone took it away in the
+    // background): the shader, buffers and glyph atlas are made again in it (the atlas rasterised
+    // anew from the fonts in memory, with every character it had). False, with a logged reason, when
+    // that fails; draw() then does nothing.
+    bool contextReplaced();
 
     bool ready() const;
     // GL draw calls issued by the last draw().
