@@ -43,16 +43,32 @@ Autoplay::Autoplay(engine::InputSystem& input, uint64_t seed)
     : input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 void Autoplay::rescan(engine::Scene& scene, double now) {
-    if (&scene == buttonsScene_ && scene.objectCount() == buttonsObjectCount_ && now - buttonsAt_ < kButtonsRescan) return;
-    buttons_.clear();
-    screens_.clear();
-    for (const auto& o : scene.objects()) {
+    const bool sameScene = &scene == buttonsScene_;
+    if (sameScene && scene.objectCount() == buttonsObjectCount_ && now - buttonsAt_ < kButtonsRescan) return;
+    const auto& objects = scene.objects();
+    size_t from = 0;
+    const bool newer = objects.empty() || objects.back()->serial() >= buttonsSerial_;
+    if (sameScene && newer && now - buttonsAt_ < kButtonsRescan) {
+        // Objects came or went (a kill, a spawn, an effect): only the ones made since the last look can
+        // bring buttons, and they are all at the end. The gone ones' buttons are dead handles already,
+        // skipped where they are read, so the lists keep scene order without a walk over every object
+        // (which cost a kill frame as much as the rest of it).
+        from = objects.size();
+        while (from > 0 && objects[from - 1]->serial() > buttonsSerial_) --from;
+    } else {
+        buttons_.clear();
+        screens_.clear();
+        buttonsSerial_ = 0;
+    }
+    for (size_t i = from; i < objects.size(); ++i) {
+        engine::GameObject* o = objects[i].get();
         if (auto* b = o->getComponent<engine::Button>()) buttons_.emplace_back(b);
         if (auto* s = o->getComponent<engine::BackKeyButton>()) screens_.emplace_back(s);
     }
+    if (!objects.empty()) buttonsSerial_ = std::max(buttonsSerial_, objects.back()->serial());
     buttonsScene_ = &scene;
     buttonsObjectCount_ = scene.objectCount();
-    buttonsAt_ = now;
+    if (from == 0) buttonsAt_ = now;
 }
 
 bool Autoplay::answerScreens(engine::Scene& scene, double now) {

@@ -4,6 +4,7 @@
 // The Scene owns every object; an object owns its components; destroying a parent takes its children.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
+    // Rises by one with every object the scene creates, so a later object has a larger serial: a walk
+    // back from the end of Scene::objects() finds what came since a look at the scene.
+    uint64_t serial() const { return serial_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
@@ -105,6 +109,7 @@ private:
 
     Scene* scene_;
     std::string name_;
+    uint64_t serial_ = 0;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // becomes true when the scene activates the object

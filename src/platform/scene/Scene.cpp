@@ -51,6 +51,7 @@ Scene::~Scene() {
 GameObject* Scene::createObject(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* o = objects_.back().get();
+    o->serial_ = ++lastSerial_;
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(o);
     return o;

@@ -125,6 +125,7 @@ private:
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    uint64_t lastSerial_ = 0;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingFirstFrame_;
     std::vector<FrameList> frameLists_;   // by ComponentType::id
