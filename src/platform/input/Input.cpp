@@ -53,9 +53,19 @@ bool blocksPointer(const GameObject& o) {
 // Walks a canvas subtree in drawing order (parents first, later siblings on top).
 void collect(GameObject& o, Vec2 reference, int32_t order, GameObject*& best, int32_t& bestOrder) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
-    if (auto* canvas = o.getComponent<Canvas>()) order = canvas->sortOrder;
-    if (auto* rect = o.getComponent<UiRect>(); rect && rect->enabled() && blocksPointer(o) &&
-                                               rect->containsPoint(reference) && order >= bestOrder) {
+    // Every press walks the whole scene, a cube's many components included: one look at each
+    // component's registered type (neither type has subtypes) instead of two casts over the list.
+    static const ComponentType* const canvasType = componentTypeOf<Canvas>();
+    static const ComponentType* const rectType = componentTypeOf<UiRect>();
+    Canvas* canvas = nullptr;
+    UiRect* rect = nullptr;
+    for (Component* c : o.components()) {
+        const ComponentType* type = &c->type();
+        if (!canvas && type == canvasType) canvas = static_cast<Canvas*>(c);
+        else if (!rect && type == rectType) rect = static_cast<UiRect*>(c);
+    }
+    if (canvas) order = canvas->sortOrder;
+    if (rect && rect->enabled() && blocksPointer(o) && rect->containsPoint(reference) && order >= bestOrder) {
         best = &o;
         bestOrder = order;
     }
