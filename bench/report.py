@@ -590,18 +590,21 @@ Machine: %s.
 ## Notes
 
 - What the worst frames do: the first frame of a run (every component's first-frame call, the scene's
-  downloads started: 0.9–1.3 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (0.4–0.6 ms),
-  and kills (a kill saves the statistics, makes its drop and effect instances and hands the coins
-  over: about 2.2 times the median frame). Kills (about 540 in a 600 s run) and spawn ticks (about
-  90) are 1.7 %% of all frames, so the 99th percentile is one of them, and the goal of 2 × the median
-  is missed by that much: the simulation has no spike, but its events cost two to five quiet frames.
-  Building an instance from its template is not what costs: `perf` over a 300 s autoplay run of the
-  first arena puts `buildTemplate` (the walk of the template's JSON tree, names resolved per
-  instance) at 0.3 %% of the run, about 6 µs an instance, so templates are still built from their
-  trees. The headless frame also carries the autoplay player (an engine system scanning the scene
-  for cubes and pick-ups, about 4 %% of the run), which a player's frame does not. No run died, so
-  no restart frame is among them (a restart's reload is the restart row above: about 10 ms with its
-  first drawn frame, of which the navigation mesh is reused).
+  downloads started: 0.7–1.1 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (about 0.3 ms),
+  and kills (the autoplay's tap, a raycast into the scene, the death's sound and drop instances, the
+  statistics save: about 1.6 times the median frame). Kills (about 540 in a 600 s run) and spawn
+  ticks (about 90) are 1.7 %% of all frames, so the 99th percentile is one of them. `perf` with a probe
+  on `Engine::frame`, each sample charged to its frame and kill frames set against quiet ones, found
+  two walks over the whole scene that only events paid for: the autoplay gathered every object's
+  buttons again whenever objects came or went (about 50 µs, now only the objects made since its last
+  look), and a press looked for the UI element under the finger with two casts over every object's
+  components (now one look at each component's registered type). What a kill still adds is the
+  pick's raycast, the death's sound instance and the statistics save (about 25 µs each); a spawn
+  tick's is building its cubes from their templates' JSON trees (about 30 µs a cube with its crowd
+  agent and bodies). The headless frame also carries the autoplay player (an engine system scanning
+  the scene for cubes and pick-ups, about 4 %% of the run), which a player's frame does not. No run
+  died, so no restart frame is among them (a restart's reload is the restart row above: about 10 ms
+  with its first drawn frame, of which the navigation mesh is reused).
 - Idle: a window that is free-running (no `--frames`, `--seconds` or `--record`) waits out the rest of
   1/60 s after each frame when the swap does not (the offscreen driver, Xvfb), and once a still screen
   (the start screen, the pause menu, the death panel once the game is frozen) has gone a second with
