@@ -92,7 +92,7 @@ TEST(WindowSize, WithoutAWindowManagerF11AndResizesKeepTheFrameOnTheWindow) {
     testing_support::TempDir dir;
     const std::string shot = dir.file("shot.png"), log = dir.file("game.log"), script = dir.file("drive.sh");
     std::ofstream(script) << R"(set -u
-dir=$1 game=$2 shot=$3 log=$4
+dir=$1 game=$2 shot=$3 log=$4 runner=${5:-}
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
@@ -100,7 +100,7 @@ for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$dir/display")
 # Waits until the game's log has the line (the game, not the clock, says when a step has been taken).
 await() { for i in $(seq 300); do grep -q "$1" "$log" && return 0; sleep 0.1; done; echo "never logged: $1"; exit 1; }
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --data-dir "$dir/data" --pref "isOnStart Quality Int Data=int:0" --screenshot "$shot" >"$log" 2>&1 &
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy $runner "$game" --data-dir "$dir/data" --pref "isOnStart Quality Int Data=int:0" --screenshot "$shot" >"$log" 2>&1 &
 pid=$!
 window=$(timeout 30 xdotool search --sync --name torus-arena | head -1)
 [ -n "$window" ] || { echo "no window"; exit 1; }
@@ -114,7 +114,7 @@ kill -TERM $pid
 wait $pid
 echo "exit $?"
 )";
-    FILE* p = popen(("bash " + script + " " + dir.path() + " " + TA_BINARY + " " + shot + " " + log + " 2>&1").c_str(), "r");
+    FILE* p = popen(("bash " + script + " " + dir.path() + " " + TA_BINARY + " " + shot + " " + log + " '" + TA_RUNNER + "' 2>&1").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
     char buf[512];
