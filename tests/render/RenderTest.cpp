@@ -159,6 +159,26 @@ TEST_P(RenderScene, ARedCubeShowsRedWhereTheCameraSeesIt) {
     EXPECT_EQ(renderer_.instancesDrawn(), 1);
 }
 
+
+// Closing the last window unloads the GL library; a window opened after it (a benchmark's next case, a
+// game that falls back and comes back) must look its entry points up again instead of calling the old ones.
+TEST_P(RenderScene, AWindowOpenedAfterAnotherClosedHasItsSizeAndDraws) {
+    renderer_.shutdown();
+    window_.close();
+    engine::WindowConfig config;
+    config.width = 200, config.height = 150, config.gles = GetParam(), config.vsync = false;
+    std::string error;
+    ASSERT_TRUE(window_.open(config, error)) << error;
+    ASSERT_TRUE(renderer_.init(config.gles, &engine::Window::glProcAddress, error)) << error;
+    EXPECT_EQ(window_.framebufferSize(), (Vec2{200, 150}));
+    renderer_.setFramebufferSize(window_.framebufferSize());
+    window_.pollEvents(nullptr);
+    load(cube(10, "Red", {1.2f, 0.4f, 0}, "red"));
+    frame();
+    capture();
+    EXPECT_EQ(h_, 150);
+    EXPECT_GT(at(screenOf({1.2f, 0.4f, 0})).r, 120) << "the red cube drawn in the second window";
+}
 TEST_P(RenderScene, ABlackMaterialWithEmissionGlowsInItsEmissionColour) {
     load(cube(10, "Glow", {-1.2f, 0, 0}, "glowGreen") + cube(11, "Dark", {1.2f, 0, 0}, "black"));
     frame();

@@ -14,6 +14,62 @@
 
 namespace engine {
 
+namespace {
+
+// [px] The size of the surface the current context draws into, or {0, 0} when the driver cannot tell:
+// GLX on X11, EGL elsewhere (the offscreen driver, Wayland, phones). The entry points are looked up with
+// each new context: closing the video subsystem unloads the GL library, so pointers kept from an earlier
+// window would point into nothing.
+struct SurfaceQuery {
+    using GlxCurrentDisplay = void* (*)();
+    using GlxCurrentDrawable = unsigned long (*)();
+    using GlxQueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+    using EglCurrentDisplay = void* (*)();
+    using EglCurrentSurface = void* (*)(int);
+    using EglQuerySurface = unsigned (*)(void*, void*, int, int*);
+    GlxCurrentDisplay glxDisplay = nullptr;
+    GlxCurrentDrawable glxDrawable = nullptr;
+    GlxQueryDrawable glxQuery = nullptr;
+    EglCurrentDisplay eglDisplay = nullptr;
+    EglCurrentSurface eglSurface = nullptr;
+    EglQuerySurface eglQuery = nullptr;
+
+    static SurfaceQuery resolve() {
+        SurfaceQuery q;
+        q.glxDisplay = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        q.glxDrawable = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        q.glxQuery = reinterpret_cast<GlxQueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+        q.eglDisplay = reinterpret_cast<EglCurrentDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+        q.eglSurface = reinterpret_cast<EglCurrentSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+        q.eglQuery = reinterpret_cast<EglQuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
+        return q;
+    }
+
+    Vec2 currentSurfaceSize() const {
+        if (glxDisplay && glxDrawable && glxQuery) {
+            void* display = glxDisplay();
+            unsigned long drawable = glxDrawable();
+            if (display && drawable) {
+                unsigned int w = 0, h = 0;
+                glxQuery(display, drawable, 0x801D /* GLX_WIDTH */, &w);
+                glxQuery(display, drawable, 0x801E /* GLX_HEIGHT */, &h);
+                if (w > 0 && h > 0) return {static_cast<float>(w), static_cast<float>(h)};
+            }
+        }
+        if (eglDisplay && eglSurface && eglQuery) {
+            void* display = eglDisplay();
+            void* surface = eglSurface(0x3059 /* EGL_DRAW */);
+            int w = 0, h = 0;
+            if (display && surface && eglQuery(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
+                eglQuery(display, surface, 0x3056 /* EGL_HEIGHT */, &h) && w > 0 && h > 0)
+                return {static_cast<float>(w), static_cast<float>(h)};
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -36,6 +92,7 @@ struct Window::Impl {
     // driver never runs the queued frames and keeps every one of them (memory grows by tens of MB a
     // second on llvmpipe), and frame times would count only the queueing.
     void (*finish)() = nullptr;
+    SurfaceQuery surface;
 };
 
 std::optional<Key> keyFromSdlKeycode(int32_t k) {
@@ -58,42 +115,6 @@ std::optional<Key> keyFromSdlKeycode(int32_t k) {
 }
 
 namespace {
-
-// [px] The size of the surface the current context draws into, or {0, 0} when the driver cannot tell:
-// GLX on X11, EGL elsewhere (the offscreen driver, Wayland, phones).
-Vec2 currentSurfaceSize() {
-    using GlxCurrentDisplay = void* (*)();
-    using GlxCurrentDrawable = unsigned long (*)();
-    using GlxQueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
-    static auto glxDisplay = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
-    static auto glxDrawable = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
-    static auto glxQuery = reinterpret_cast<GlxQueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
-    if (glxDisplay && glxDrawable && glxQuery) {
-        void* display = glxDisplay();
-        unsigned long drawable = glxDrawable();
-        if (display && drawable) {
-            unsigned int w = 0, h = 0;
-            glxQuery(display, drawable, 0x801D /* GLX_WIDTH */, &w);
-            glxQuery(display, drawable, 0x801E /* GLX_HEIGHT */, &h);
-            if (w > 0 && h > 0) return {static_cast<float>(w), static_cast<float>(h)};
-        }
-    }
-    using EglCurrentDisplay = void* (*)();
-    using EglCurrentSurface = void* (*)(int);
-    using EglQuerySurface = unsigned (*)(void*, void*, int, int*);
-    static auto eglDisplay = reinterpret_cast<EglCurrentDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
-    static auto eglSurface = reinterpret_cast<EglCurrentSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
-    static auto eglQuery = reinterpret_cast<EglQuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
-    if (eglDisplay && eglSurface && eglQuery) {
-        void* display = eglDisplay();
-        void* surface = eglSurface(0x3059 /* EGL_DRAW */);
-        int w = 0, h = 0;
-        if (display && surface && eglQuery(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
-            eglQuery(display, surface, 0x3056 /* EGL_HEIGHT */, &h) && w > 0 && h > 0)
-            return {static_cast<float>(w), static_cast<float>(h)};
-    }
-    return {};
-}
 
 std::optional<EditKey> editKeyFromSdlKeycode(int32_t k) {
     switch (k) {
@@ -130,7 +151,7 @@ bool Window::Impl::refreshSize() {
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
-    Vec2 real = currentSurfaceSize();
+    Vec2 real = surface.currentSurfaceSize();
     if (real.x <= 0 || real.y <= 0) real = {static_cast<float>(dw), static_cast<float>(dh)};
     // Points per pixel as the system counts them (1 but on high-DPI screens), applied to the real surface.
     const float sx = dw > 0 && w > 0 ? static_cast<float>(w) / static_cast<float>(dw) : 1.0f;
@@ -199,6 +220,7 @@ bool Window::Impl::makeContextCurrent(bool withVsync, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
+    surface = SurfaceQuery::resolve();
     const char* driver = SDL_GetCurrentVideoDriver();
     finish = driver && std::string_view(driver) == "offscreen" ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"))
                                                                 : nullptr;
