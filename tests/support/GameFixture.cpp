@@ -19,6 +19,7 @@ GameFixture::GameFixture(std::string assetsDir, uint64_t seed) {
 }
 
 GameFixture::~GameFixture() {
+    if (autoplay_) engine_->removeSystem(autoplay_.get());
     engine_.reset();
     systems_.reset();
 }
@@ -34,6 +35,13 @@ bool GameFixture::loadScene(int buildIndex) {
     if (engine_->loadSceneNow(buildIndex, error)) return true;
     ADD_FAILURE() << "scene " << buildIndex << " does not load: " << error;
     return false;
+}
+
+app::Autoplay& GameFixture::startAutoplay(uint64_t seed) {
+    if (autoplay_) engine_->removeSystem(autoplay_.get());
+    autoplay_ = std::make_unique<app::Autoplay>(systems_->input, seed);
+    engine_->addSystem(autoplay_.get());
+    return *autoplay_;
 }
 
 void GameFixture::runFrames(int count) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -45,6 +46,8 @@ protected:
     // A finger down and up where this world point is drawn, one frame each; a test failure when the
     // point is off the screen or the interface covers it.
     void tapWorld(engine::Vec3 world);
+    // The program's autoplay playing from the next frame to the end of the test, as --autoplay plays.
+    app::Autoplay& startAutoplay(uint64_t seed);
 
     // The object at a path from the scene root, or nullptr with a test failure.
     engine::GameObject* object(std::string_view path);
@@ -65,6 +68,7 @@ private:
     bool firstLoadDone_ = false;
     std::unique_ptr<app::GameSystems> systems_;  // outlives the engine, which unloads through it
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<app::Autoplay> autoplay_;  // taken off the engine before it goes
 };
 
 #ifdef TA_SOURCE_DIR
