@@ -45,6 +45,10 @@ protected:
     // A finger down and up where this world point is drawn, one frame each; a test failure when the
     // point is off the screen or the interface covers it.
     void tapWorld(engine::Vec3 world);
+    // A finger down and up at the middle of a UI element, one frame each; a test failure when it is not
+    // on screen or, for a button, when the press does not reach it. A button that reloads the scene is
+    // gone after the tap: the caller checks the reload.
+    void tapUi(std::string_view path);
 
     // The object at a path from the scene root, or nullptr with a test failure.
     engine::GameObject* object(std::string_view path);
