@@ -1,6 +1,8 @@
 #include "support/GameFixture.h"
 
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
 
 #include "core/PrefKeys.h"
 #include "platform/log/Log.h"
@@ -77,6 +79,24 @@ void GameFixture::tapWorld(engine::Vec3 world) {
     runFrames(1);
     input().fingerUp(0, window);
     runFrames(1);
+}
+
+void GameFixture::tapUi(std::string_view path) {
+    engine::GameObject* o = object(path);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
+    auto* rect = o->getComponent<engine::UiRect>();
+    ASSERT_NE(rect, nullptr) << path;
+    const engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
+    engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
+    const int64_t clicks = button ? button->clickCount() : 0;
+    input().fingerDown(1, window);
+    runFrames(1);
+    input().fingerUp(1, window);
+    runFrames(1);
+    if (button) {
+        ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
+    }
 }
 
 }  // namespace testsupport

@@ -46,6 +46,10 @@ protected:
     // A finger down and up where this world point is drawn, one frame each; a test failure when the
     // point is off the screen or the interface covers it.
     void tapWorld(engine::Vec3 world);
+    // A finger down and up at the middle of a UI element, one frame each; a test failure when it is not
+    // on screen or, for a button, when the press does not reach it. A button that reloads the scene is
+    // gone after the tap: the caller checks the reload.
+    void tapUi(std::string_view path);
     // The program's autoplay playing from the next frame to the end of the test, as --autoplay plays.
     app::Autoplay& startAutoplay(uint64_t seed);
 
