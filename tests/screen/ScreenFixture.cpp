@@ -43,19 +43,6 @@ Shot ScreenFixture::draw() {
     return shot;
 }
 
-void ScreenFixture::tapUi(std::string_view path) {
-    engine::GameObject* o = object(path);
-    ASSERT_NE(o, nullptr);
-    ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
-    auto* rect = o->getComponent<engine::UiRect>();
-    ASSERT_NE(rect, nullptr) << path;
-    const engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
-    input().fingerDown(1, window);
-    runFrames(1);
-    input().fingerUp(1, window);
-    runFrames(1);
-}
-
 bool ScreenFixture::runUntilDeath(double seconds) {
     for (double t = 0; t < seconds; t += testsupport::kFrameSeconds) {
         runFrames(1);

@@ -77,8 +77,6 @@ protected:
     // keeps each shot as a PPM.
     Shot draw();
 
-    // A finger down and up at the middle of a UI element, one frame each.
-    void tapUi(std::string_view path);
     // Frames until the death panel shows (false after `seconds` of game without a death).
     bool runUntilDeath(double seconds);
     engine::PixelRect rectOf(std::string_view path);
