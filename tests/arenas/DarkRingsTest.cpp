@@ -13,7 +13,6 @@
 #include <tuple>
 #include <utility>
 
-#include "app/Autoplay.h"
 #include "enemies/DifficultyController.h"
 #include "enemies/EnemyController.h"
 #include "enemies/TorusEnemy_Spowner.h"
@@ -99,13 +98,7 @@ TEST_P(RoundRises, FromTheStartTheUpgradesGive) {
     // Hostile rings end a run at a touch, and a restart would begin Round again.
     if (game::Gf2::master->torusEnemy_Spowner2) game::Gf2::master->torusEnemy_Spowner2->MaxRandomValue = 1 << 30;
     game::DifficultyController& difficulty = *game::Gf::master->difficultyController;
-    app::Autoplay autoplay(input(), 5);
-    engine().addSystem(&autoplay);
-    struct Leave {
-        engine::Engine& engine;
-        app::Autoplay& autoplay;
-        ~Leave() { engine.removeSystem(&autoplay); }
-    } leave{engine(), autoplay};
+    startAutoplay(5);
     runSeconds(3);  // the autoplay presses the start control where there is one
     ASSERT_TRUE(pause().isOnGame);
     ASSERT_EQ(difficulty.Round, start.round);

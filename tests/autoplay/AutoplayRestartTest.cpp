@@ -15,8 +15,7 @@ class AutoplayRestart : public testsupport::GameFixture {};
 
 TEST_F(AutoplayRestart, AfterADeathItPressesRestartAndPlaysTheNextRun) {
     ASSERT_TRUE(loadScene(0));
-    app::Autoplay autoplay(input(), 7);
-    engine().addSystem(&autoplay);
+    app::Autoplay& autoplay = startAutoplay(7);
     runSeconds(5);
     ASSERT_EQ(autoplay.startPresses(), 1) << "the start control was pressed once";
     ASSERT_TRUE(game::Gf::master && game::Gf::master->statisticsCounter);
@@ -31,7 +30,6 @@ TEST_F(AutoplayRestart, AfterADeathItPressesRestartAndPlaysTheNextRun) {
     ASSERT_TRUE(game::Gf::master && game::Gf::master->statisticsCounter);
     EXPECT_EQ(game::Gf::master->statisticsCounter->PlayTimes, runsBefore + 1) << "the restart started a new run";
     EXPECT_GT(game::Gf::master->healthController->Health, 0.0f);
-    engine().removeSystem(&autoplay);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "app/Autoplay.h"
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
@@ -29,13 +28,7 @@ TEST_F(Banking, ARunThatBankedTheWayToTheDarkSideIsLetGoAndTheShopAndTheDarkSide
     engine().prefs().setInt(keys::kAdsIsEnabledMaster, 0);
     engine().prefs().setInt(keys::kCoins, kWayToTheDarkSide - 40);  // a few coin pickups short
     ASSERT_TRUE(loadScene(0));
-    app::Autoplay autoplay(input(), 11);
-    engine().addSystem(&autoplay);
-    struct Leave {
-        engine::Engine& engine;
-        app::Autoplay& autoplay;
-        ~Leave() { engine.removeSystem(&autoplay); }
-    } leave{engine(), autoplay};
+    startAutoplay(11);
 
     std::vector<int> visited{engine::activeSceneIndex()};
     const double until = clock().realTime + 1800;

@@ -36,7 +36,11 @@ protected:
         player = gf2->Player.get();
         ASSERT_TRUE(player);
         // The start panel covers the screen until a run starts; taps on cubes need it gone.
-        if (engine::GameObject* start = scene().find("Hud/Start")) start->setActive(false);
+        if (startByTap_) {
+            tapUi("Hud/Start/StartButton");
+        } else if (engine::GameObject* start = scene().find("Hud/Start")) {
+            start->setActive(false);
+        }
     }
 
     // A cube of the waves at a floor position, set up (its first frame run) at the given wave level.
@@ -69,6 +73,9 @@ protected:
         return t;
     }
 
+    // Set before SetUp: the run starts by a tap on the start button, as a player starts it, instead of
+    // the start panel being put away with the spawners left off.
+    bool startByTap_ = false;
     game::Gf* gf = nullptr;
     game::Gf2* gf2 = nullptr;
     game::DifficultyController* dc = nullptr;

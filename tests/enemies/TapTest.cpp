@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CubeFixture.h"
+#include "core/PrefKeys.h"
 #include "enemies/NewTorusDamage.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
@@ -283,14 +284,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"fourAidsLying", 10, false, false, 50, 4, 20, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A player whose stored upgrades make them strong: the start button starts their run at the wave level
+// of the strong, with the spawner on, as the shipped start does.
+class TapsInAStrongRun : public CubeFixture {
+protected:
+    void SetUp() override {
+        engine().prefs().setInt(game::prefkeys::kPlayerDamage, 15);
+        engine().prefs().setFloat(game::prefkeys::kMaxStartHealth, 100);
+        startByTap_ = true;
+        CubeFixture::SetUp();
+    }
+};
+
 // A cube the spawner made on one frame is set up before a tap on the very next frame reaches it: the tap
 // meets the cube's own type, health and score, not the class defaults.
-TEST_F(Taps, ATapOnTheFrameAfterASpawnTickMeetsACubeThatIsSetUp) {
-    stats->PlayerDamage = 3;
-    dc->Round = 10;
+TEST_F(TapsInAStrongRun, ATapOnTheFrameAfterASpawnTickMeetsACubeThatIsSetUp) {
+    ASSERT_EQ(dc->Round, 10) << "the start of a strong run";
     game::SpownController* spawner = gf2->spownController.get();
     ASSERT_TRUE(spawner);
-    spawner->setEnabled(true);  // as a run start does
+    ASSERT_TRUE(spawner->enabled()) << "the start turned the waves on";
+    stats->PlayerDamage = 3;  // a tap weak enough for every cube type of the wave to outlive it
     const int64_t before = engine().instantiatedWithTag("Enemy");
     int frames = 0;
     while (engine().instantiatedWithTag("Enemy") == before && frames < 60 * 20) {
@@ -298,7 +311,6 @@ TEST_F(Taps, ATapOnTheFrameAfterASpawnTickMeetsACubeThatIsSetUp) {
         ++frames;
     }
     ASSERT_GT(engine().instantiatedWithTag("Enemy"), before) << "no spawn tick in 20 s";
-    spawner->setEnabled(false);
 
     // The cubes of this tick, not yet past a frame of their own.
     game::EnemyController* cube = nullptr;

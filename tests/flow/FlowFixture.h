@@ -39,26 +39,6 @@ protected:
                     game::Gf::master->statisticsCounter);
     }
 
-    // A finger down and up at the middle of a UI element, one frame each.
-    void tapUi(std::string_view path) {
-        engine::GameObject* o = object(path);
-        ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
-        auto* rect = o->getComponent<engine::UiRect>();
-        ASSERT_NE(rect, nullptr);
-        engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
-        engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
-        int64_t clicks = button ? button->clickCount() : 0;
-        input().fingerDown(1, window);
-        runFrames(1);
-        input().fingerUp(1, window);
-        runFrames(1);
-        // A button that reloads the scene is gone by now; the caller checks the reload.
-        if (button) {
-            ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
-        }
-    }
-
     void tapStart() { tapUi("Hud/Start/StartButton"); }
     void tapRestart() {
         tapUi("Hud/Death/Panel2/RestartButton");

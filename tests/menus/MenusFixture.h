@@ -49,25 +49,6 @@ protected:
         ASSERT_TRUE(game::Gf::master && game::Gf2::master);
     }
 
-    // A finger down and up at the middle of a UI element, one frame each; the press must reach it.
-    void tapUi(std::string_view path) {
-        engine::GameObject* o = object(path);
-        ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
-        auto* rect = o->getComponent<engine::UiRect>();
-        ASSERT_NE(rect, nullptr);
-        const engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
-        engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
-        const int64_t clicks = button ? button->clickCount() : 0;
-        input().fingerDown(1, window);
-        runFrames(1);
-        input().fingerUp(1, window);
-        runFrames(1);
-        if (button) {
-            ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
-        }
-    }
-
     // Taps the screen where a scene object stands, half a unit above its feet.
     void tapWorld(std::string_view path) {
         engine::GameObject* o = object(path);

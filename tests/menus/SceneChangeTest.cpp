@@ -12,7 +12,6 @@
 #include "enemies/EnemyController.h"
 #include "enemies/SpownController.h"
 #include "enemies/TorusEnemy_Spowner.h"
-#include "app/Autoplay.h"
 #include "flow/LevelChanger.h"
 #include "flow/StatisticsCounter.h"
 #include "menus/MenusFixture.h"
@@ -219,13 +218,7 @@ TEST_P(RoundTwenty, OneLongLifeOnTheDarkSide) {
     load(0);
     game::Gf2::master->torusEnemy_Spowner2->MaxRandomValue = std::numeric_limits<int32_t>::max();
     for (int32_t& attack : game::Gf::master->EnemyDamegeSpeed) attack = 0;
-    app::Autoplay autoplay(input(), 3);
-    engine().addSystem(&autoplay);
-    struct Leave {
-        engine::Engine& engine;
-        app::Autoplay& autoplay;
-        ~Leave() { engine.removeSystem(&autoplay); }
-    } leave{engine(), autoplay};
+    startAutoplay(3);
     int32_t topRound = 0;
     double roundTwentyAt = -1;
     const double until = clock().realTime + 3600;

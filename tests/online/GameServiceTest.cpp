@@ -321,8 +321,7 @@ TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
 // after a reaction time: the sign-in prompt of a start is cancelled and the run is played; a leaderboard
 // opened over the start screen is closed again before the start control is pressed.
 TEST_F(LocalServiceFixture, TheAutoplayAnswersEveryServiceScreenAndPlaysOn) {
-    app::Autoplay autoplay(input(), 3);
-    engine().addSystem(&autoplay);
+    app::Autoplay& autoplay = startAutoplay(3);
     startArena();
     ASSERT_NE(service->prompt(), nullptr);
     runSeconds(app::Autoplay::kReactionSeconds / 2);
@@ -346,7 +345,6 @@ TEST_F(LocalServiceFixture, TheAutoplayAnswersEveryServiceScreenAndPlaysOn) {
     runSeconds(4);
     EXPECT_EQ(autoplay.startPresses(), 1) << "then the run starts";
     EXPECT_GT(autoplay.taps(), 0);
-    engine().removeSystem(&autoplay);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
 #include "support/GameFixture.h"
+#include "support/OffscreenGl.h"
 
 namespace screentest {
 
@@ -60,8 +61,6 @@ struct Shot {
     }
     int px(float refX) const { return static_cast<int>(refX * static_cast<float>(width) / engine::kUiReferenceWidth); }
     int py(float refY) const { return static_cast<int>(refY * static_cast<float>(height) / engine::kUiReferenceHeight); }
-    // Writes the shot as a binary PPM, for looking at what a test saw.
-    void save(const std::string& file) const;
 };
 
 class ScreenFixture : public testsupport::GameFixture {
@@ -78,16 +77,13 @@ protected:
     // keeps each shot as a PPM.
     Shot draw();
 
-    // A finger down and up at the middle of a UI element, one frame each.
-    void tapUi(std::string_view path);
     // Frames until the death panel shows (false after `seconds` of game without a death).
     bool runUntilDeath(double seconds);
     engine::PixelRect rectOf(std::string_view path);
     engine::UiRenderer& ui() { return ui_; }
 
 private:
-    void* window_ = nullptr;
-    void* context_ = nullptr;
+    testsupport::OffscreenGl gl_;
     bool uiReady_ = false;
     int shots_ = 0;
     engine::UiRenderer ui_;

@@ -1,6 +1,8 @@
 #include "support/GameFixture.h"
 
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
 
 #include "core/PrefKeys.h"
 #include "platform/log/Log.h"
@@ -19,6 +21,7 @@ GameFixture::GameFixture(std::string assetsDir, uint64_t seed) {
 }
 
 GameFixture::~GameFixture() {
+    if (autoplay_) engine_->removeSystem(autoplay_.get());
     engine_.reset();
     systems_.reset();
 }
@@ -34,6 +37,13 @@ bool GameFixture::loadScene(int buildIndex) {
     if (engine_->loadSceneNow(buildIndex, error)) return true;
     ADD_FAILURE() << "scene " << buildIndex << " does not load: " << error;
     return false;
+}
+
+app::Autoplay& GameFixture::startAutoplay(uint64_t seed) {
+    if (autoplay_) engine_->removeSystem(autoplay_.get());
+    autoplay_ = std::make_unique<app::Autoplay>(systems_->input, seed);
+    engine_->addSystem(autoplay_.get());
+    return *autoplay_;
 }
 
 void GameFixture::runFrames(int count) {
@@ -69,6 +79,24 @@ void GameFixture::tapWorld(engine::Vec3 world) {
     runFrames(1);
     input().fingerUp(0, window);
     runFrames(1);
+}
+
+void GameFixture::tapUi(std::string_view path) {
+    engine::GameObject* o = object(path);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->activeInHierarchy()) << path << " is not on screen";
+    auto* rect = o->getComponent<engine::UiRect>();
+    ASSERT_NE(rect, nullptr) << path;
+    const engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input().screenSize());
+    engine::Ref<engine::Button> button = o->getComponent<engine::Button>();
+    const int64_t clicks = button ? button->clickCount() : 0;
+    input().fingerDown(1, window);
+    runFrames(1);
+    input().fingerUp(1, window);
+    runFrames(1);
+    if (button) {
+        ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
+    }
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -45,6 +46,12 @@ protected:
     // A finger down and up where this world point is drawn, one frame each; a test failure when the
     // point is off the screen or the interface covers it.
     void tapWorld(engine::Vec3 world);
+    // A finger down and up at the middle of a UI element, one frame each; a test failure when it is not
+    // on screen or, for a button, when the press does not reach it. A button that reloads the scene is
+    // gone after the tap: the caller checks the reload.
+    void tapUi(std::string_view path);
+    // The program's autoplay playing from the next frame to the end of the test, as --autoplay plays.
+    app::Autoplay& startAutoplay(uint64_t seed);
 
     // The object at a path from the scene root, or nullptr with a test failure.
     engine::GameObject* object(std::string_view path);
@@ -65,6 +72,7 @@ private:
     bool firstLoadDone_ = false;
     std::unique_ptr<app::GameSystems> systems_;  // outlives the engine, which unloads through it
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<app::Autoplay> autoplay_;  // taken off the engine before it goes
 };
 
 #ifdef TA_SOURCE_DIR

@@ -15,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
+#include "support/OffscreenGl.h"
 #include "support/TempDir.h"
 
 namespace uidraw_test {
@@ -81,8 +82,7 @@ protected:
     engine::UiRenderer ui;
 
 private:
-    void* window_ = nullptr;
-    void* context_ = nullptr;
+    testsupport::OffscreenGl gl_;
     int shots_ = 0;
 };
 

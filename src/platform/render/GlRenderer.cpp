@@ -184,18 +184,24 @@ GLuint link(bool gles, const char* vertex, const char* fragment, std::string& er
     return p;
 }
 
-// A colour texture for render targets: RGBA8, which GL ES 3.0 can render to without extensions.
-GLuint makeTarget(int w, int h) {
+// A 2D texture clamped at its edges, bound on return: filled from tightly packed rows of bytes, or left
+// undefined (texels nullptr) for a render target to draw into.
+GLuint makeTexture(int w, int h, GLint internalFormat, GLenum format, GLint filter, const void* texels) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
 }
+
+// A colour texture for render targets: RGBA8, which GL ES 3.0 can render to without extensions.
+GLuint makeTarget(int w, int h) { return makeTexture(w, h, GL_RGBA8, GL_RGBA, GL_LINEAR, nullptr); }
 
 struct Target {
     GLuint fbo = 0, texture = 0;
@@ -520,15 +526,7 @@ void GlRenderer::Impl::makeAtlas() {
     }
     if (face) FT_Done_Face(face);
     if (ft) FT_Done_FreeType(ft);
-    glGenTextures(1, &atlas);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasWidth, kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlas = makeTexture(kAtlasWidth, kAtlasHeight, GL_R8, GL_RED, GL_LINEAR, texels.data());
 }
 
 namespace {
@@ -579,16 +577,8 @@ void GlRenderer::Impl::makeMarks() {
                 float v = std::clamp(faceMark(t, fx, fy), 0.0f, 1.0f);
                 texels[static_cast<size_t>(y * w + t * kMarkPixels + x)] = static_cast<uint8_t>(std::lround(v * 255));
             }
-    glGenTextures(1, &marks);
-    glBindTexture(GL_TEXTURE_2D, marks);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Nearest reads: a cube face is about a tile's size on screen, and one read costs a quarter of four.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    marks = makeTexture(w, h, GL_R8, GL_RED, GL_NEAREST, texels.data());
 }
 
 void GlRenderer::Impl::freeTargets() {
