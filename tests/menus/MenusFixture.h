@@ -69,13 +69,6 @@ protected:
         runFrames(1);
     }
 
-    void pressBack() {
-        input().keyDown(engine::Key::Escape);
-        runFrames(1);
-        input().keyUp(engine::Key::Escape);
-        runFrames(1);
-    }
-
     // Whether a live object stands at the path (no test failure when none does).
     bool exists(std::string_view path) {
         engine::GameObject* o = scene().find(path);
