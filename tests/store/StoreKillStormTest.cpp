@@ -49,11 +49,20 @@ std::string keyName(int k) {
     return std::string("Storm ") + kinds[k % 3] + " " + std::to_string(k);
 }
 
+// A text value is its number and a filler of kFiller letters that depends on it: long enough that a
+// commit spans many pages (and fills the log to a checkpoint every few dozen commits), so a commit
+// torn between pages shows as a file that does not open or a text never written.
+constexpr size_t kFiller = 1500;
+
+std::string textValue(int64_t v) {
+    return std::to_string(v) + " " + std::string(kFiller, static_cast<char>('a' + (v % 26 + 26) % 26));
+}
+
 void store(PrefStore& s, int k, int64_t v) {
     switch (k % 3) {
         case 0: s.setInt(keyName(k), static_cast<int32_t>(v)); break;
         case 1: s.setFloat(keyName(k), static_cast<float>(v)); break;
-        default: s.setString(keyName(k), std::to_string(v)); break;
+        default: s.setString(keyName(k), textValue(v)); break;
     }
 }
 
@@ -72,7 +81,7 @@ std::optional<int64_t> stored(const PrefStore& s, int k) {
             const std::string text = s.getString(key, "x");
             char* end = nullptr;
             const long long v = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0') return std::nullopt;
+            if (text.empty() || end == text.c_str() || text != textValue(v)) return std::nullopt;
             return v;
         }
     }
@@ -243,6 +252,8 @@ TEST(GroupKillStormTest, EveryKillLeavesWholeGroupsOnly) {
             << "round " << reports.committed() << " was committed, but the file holds round " << first;
         // The child may have ended a round and died before reporting it.
         EXPECT_LE(first, static_cast<int64_t>(reports.written()) + 1) << "round " << first << " was never written";
+        // The next child starts from nothing, so whatever round the file holds is that child's.
+        for (int k = 0; k < kGroupKeys; ++k) s.setInt("Purchase " + std::to_string(k), 0);
     }
     engine::log::setConsoleEnabled(true);
 }
