@@ -88,7 +88,7 @@ bool Autoplay::cashingIn() const {
     // side's runs end by themselves soon enough (and a cleared arena moves the run on).
     const game::PlayerStats* stats = playerStats();
     const game::Gf2* gf2 = game::Gf2::master.get();
-    if (!stats || !gf2 || (gf2->spownControllerD && gf2->spownController == gf2->spownControllerD)) return false;
+    if (!stats || !gf2 || gf2->onDarkSide()) return false;
     const int32_t reserve = firstSideReserve(*stats);
     return reserve > 0 && stats->Coins >= reserve;
 }
@@ -96,7 +96,7 @@ bool Autoplay::cashingIn() const {
 int32_t Autoplay::firstSideReserve(const game::PlayerStats& stats) {
     const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
     const game::Gf2* gf2 = game::Gf2::master.get();
-    const bool firstSide = gf2 && !(gf2->spownControllerD && gf2->spownController == gf2->spownControllerD);
+    const bool firstSide = gf2 && !gf2->onDarkSide();
     if (!firstSide || !health) return upgradeReserve(stats);
     return std::max(upgradeReserve(stats), wayToTheDarkSide(stats, health->MaxStartHealth));
 }

@@ -100,7 +100,7 @@ void HeadlessRunner::watchFrame() {
         lastScene_ = scene->buildIndex();
     }
     if (const game::Gf2* g2 = game::Gf2::master.get())
-        darkSide_ = darkSide_ || (g2->spownControllerD && g2->spownController == g2->spownControllerD);
+        darkSide_ = darkSide_ || g2->onDarkSide();
 }
 
 // A run starts the way a player starts it: with the start control. Without --autoplay nobody presses

@@ -46,11 +46,12 @@ bool parseWatchSelector(const std::string& text, WatchSelector& out, std::string
     return true;
 }
 
+bool WatchSelector::watches(std::string_view name) const {
+    return field == "*" || field == name || std::find(moreFields.begin(), moreFields.end(), name) != moreFields.end();
+}
+
 std::vector<WatchSelector> mergeWatchSelectors(const std::vector<WatchSelector>& selectors) {
     std::vector<WatchSelector> merged;
-    auto watches = [](const WatchSelector& m, const std::string& field) {
-        return m.field == "*" || m.field == field || std::find(m.moreFields.begin(), m.moreFields.end(), field) != m.moreFields.end();
-    };
     for (const WatchSelector& sel : selectors) {
         auto same = std::find_if(merged.begin(), merged.end(),
                                  [&](const WatchSelector& m) { return m.type == sel.type && m.objectPath == sel.objectPath; });
@@ -59,7 +60,7 @@ std::vector<WatchSelector> mergeWatchSelectors(const std::vector<WatchSelector>&
             merged.back().moreFields.clear();
             continue;
         }
-        if (watches(*same, sel.field)) continue;
+        if (same->watches(sel.field)) continue;
         if (sel.field == "*") {
             same->field = "*";
             same->moreFields.clear();
@@ -68,18 +69,16 @@ std::vector<WatchSelector> mergeWatchSelectors(const std::vector<WatchSelector>&
         }
     }
     // A path's watch adds nothing that the type's watch of every live component does not print already.
-    std::vector<bool> covered(merged.size(), false);
-    for (size_t i = 0; i < merged.size(); ++i) covered[i] = [&](const WatchSelector& m) {
+    auto covered = [&merged](const WatchSelector& m) {
         if (m.objectPath.empty()) return false;
         auto everywhere = std::find_if(merged.begin(), merged.end(),
                                        [&](const WatchSelector& o) { return o.type == m.type && o.objectPath.empty(); });
-        if (everywhere == merged.end()) return false;
-        if (!watches(*everywhere, m.field)) return false;
-        return std::all_of(m.moreFields.begin(), m.moreFields.end(), [&](const std::string& f) { return watches(*everywhere, f); });
-    }(merged[i]);
+        return everywhere != merged.end() && everywhere->watches(m.field) &&
+               std::all_of(m.moreFields.begin(), m.moreFields.end(), [&](const std::string& f) { return everywhere->watches(f); });
+    };
     std::vector<WatchSelector> kept;
-    for (size_t i = 0; i < merged.size(); ++i)
-        if (!covered[i]) kept.push_back(std::move(merged[i]));
+    for (const WatchSelector& m : merged)
+        if (!covered(m)) kept.push_back(m);
     return kept;
 }
 
@@ -93,9 +92,7 @@ void WatchSystem::sample(engine::Component& c, const WatchSelector& sel, const e
     size_t i = 0;
     forEachFieldJson(c, [&](const char* name, const std::string& json) {
         size_t index = i++;
-        if (sel.field != "*" && sel.field != name &&
-            std::find(sel.moreFields.begin(), sel.moreFields.end(), name) == sel.moreFields.end())
-            return;
+        if (!sel.watches(name)) return;
         if (seen.values.size() <= index) seen.values.resize(index + 1);
         if (!seen.values[index].empty() && seen.values[index] == json) return;
         seen.values[index] = json;

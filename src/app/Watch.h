@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct WatchSelector {
     const engine::ComponentType* type = nullptr;
     std::string field;                      // "*" = every field
     std::vector<std::string> moreFields;    // after merging: further fields of the same path and type
+
+    bool watches(std::string_view name) const;
 };
 
 // Parses one selector; false with a one-line error (unknown type or field, bad form).

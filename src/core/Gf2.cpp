@@ -61,6 +61,8 @@ void Gf2::onCreate() {
     master = this;
 }
 
+bool Gf2::onDarkSide() const { return spownControllerD && spownController == spownControllerD; }
+
 void Gf2::ChangeLevel() {
     if (Gf::master && Gf::master->difficultyController)
         Gf::master->difficultyController->DefaultSpownTimerValue = kDarkSideSpownInterval;

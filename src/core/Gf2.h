@@ -63,6 +63,8 @@ public:
 
     // Moves the run to the dark-cubes side. One-way; calling it again repeats the same assignments.
     void ChangeLevel();
+    // Whether ChangeLevel has moved the run to the dark-cubes side: its spawner is the one in use.
+    bool onDarkSide() const;
     // Rests the spawner in use for BreakTime seconds of game time (so not while paused).
     void LittleBreak(float BreakTime);
 

@@ -72,6 +72,8 @@ TEST_F(RemoveAdsPanelTest, BuyingAtFiveThousandRemovesAdsAndTheGameReturnsByItse
         EXPECT_EQ(registryObject().activeSelf(), c.buys);
         EXPECT_EQ(panel().Camera1->activeSelf(), c.buys);
         EXPECT_EQ(panel().Camera2->activeSelf(), !c.buys);
+        EXPECT_EQ(&engine::mainCamera(scene())->gameObject(), c.buys ? panel().Camera1.get() : panel().Camera2.get())
+            << "the game is seen through the camera switched back on";
         engine::setTimeScale(1.0f);
 
         if (c.buys) {

@@ -125,8 +125,6 @@ protected:
         engine::GameObject* o = scene().find(path);
         return o && o->activeInHierarchy();
     }
-    // A finger down and up where the cube's body is drawn.
-    void tapCube(const game::EnemyController& cube) { tapWorld(cube.transform().position() + engine::Vec3{0, 0.5f, 0}); }
     game::EnemyController* cubeAt(engine::Vec3 at) {
         engine::GameObject* o = scene().instantiate(gf().SpownEnemy, at, engine::Quat{});
         engine::Ref<game::EnemyController> cube = o ? o->getComponent<game::EnemyController>() : nullptr;
@@ -302,7 +300,7 @@ TEST_P(DarkFiveHundredArenas, TheCubeStartsTheShowOnItsThirdTap) {
     for (int tap = 1; tap <= 3; ++tap) {
         EXPECT_FALSE(spawner().isDark_500_Show) << "before tap " << tap;
         ASSERT_TRUE(cube) << "gone before tap " << tap;
-        tapCube(*cube);
+        tapOn(*cube);
         EXPECT_EQ(cube->Dark_500_ShowInt, tap + 1);
     }
     EXPECT_TRUE(spawner().isDark_500_Show);

@@ -56,8 +56,6 @@ protected:
         if (!t) ADD_FAILURE() << name << ": " << error;
         return t;
     }
-    // A finger down and up where the cube's body is drawn.
-    void tapCube(const game::EnemyController& cube) { tapWorld(cube.transform().position() + engine::Vec3{0, 0.5f, 0}); }
     game::Gf& gf() { return *game::Gf::master; }
     int32_t bombsStored() { return storedInt(keys::kStatisticsBombActiveTimes); }
 };
@@ -174,12 +172,12 @@ TEST_F(BombTest, TheBombSweepsEveryListedCubeButATorusCubeWithItsRingUp) {
     EXPECT_EQ(gf().AttackersNumber, 1) << "and still attacking";
 
     // A tap while its ring is up still does nothing.
-    tapCube(*ringed);
+    tapOn(*ringed);
     EXPECT_FALSE(ringed->enemyDamage->isDead);
     // Its ring breaks, and after the flash its next tap finishes it, for its own points.
     runSeconds(1.0);
     ringed->isActiveTorus = false;
-    tapCube(*ringed);
+    tapOn(*ringed);
     EXPECT_TRUE(ringed->enemyDamage->isDead);
     EXPECT_EQ(death().Score, score + 3 * bombPoints + ringed->DestroyPoint);
     EXPECT_EQ(gf().CurrentActiveEnemies, 0) << "counted out once, never below zero";

@@ -57,9 +57,6 @@ protected:
         return cube.get();
     }
 
-    // Taps the screen where the cube's body is, as a finger would: down one frame, up the next.
-    void tapCube(const game::EnemyController& cube) { tapWorld(cube.transform().position() + engine::Vec3{0, 0.5f, 0}); }
-
     // Walks the cube's agent onto the ball, so that the physics reports the touch.
     void putOnPlayer(game::EnemyController& cube) {
         const engine::Vec3 p = player->transform().position();

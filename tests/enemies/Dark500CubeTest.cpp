@@ -23,7 +23,7 @@ TEST_F(Dark500Cube, EachTapShowsTheNextFaceOverTheCubeAndTheThirdStartsTheShow) 
 
     const char* expected[] = {"face_cross", "face_angry", "face_furious"};
     for (int tap = 0; tap < 3; ++tap) {
-        tapCube(*cube);
+        tapOn(*cube);
         ASSERT_TRUE(held) << "the cube left before its third tap";
         EXPECT_TRUE(face->enabled()) << "tap " << tap + 1;
         EXPECT_EQ(face->sprite, expected[tap]) << "tap " << tap + 1;

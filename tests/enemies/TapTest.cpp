@@ -50,7 +50,7 @@ TEST_P(TapDamage, ATapAtTheCubeTakesTheTapDamageAndChargesTheTorus) {
     EXPECT_EQ(charge, gf->TorusIncreseValue);
     const float ptBefore = torus()->PTValue;
 
-    tapCube(*cube);
+    tapOn(*cube);
 
     EXPECT_EQ(cube->Health, GetParam().healthAfter);
     EXPECT_EQ(cube->HealthText[0]->text, GetParam().dies ? "0" : game::healthText(GetParam().healthAfter));
@@ -73,14 +73,14 @@ TEST_F(Taps, WhileTheTorusIsUpATapAddsAFixedChargeAndAHitSound) {
     torus()->isActive = true;
     torus()->PTValue = 5.0f;
     const float charge = cube->enemyDamage->TorusIncreseValue;
-    tapCube(*cube);
+    tapOn(*cube);
     EXPECT_FLOAT_EQ(torus()->PTValue, 5.02f);
     EXPECT_EQ(cube->enemyDamage->TorusIncreseValue, charge) << "the falling charge is kept for later";
     ASSERT_NE(cube->gameObject().child("CubeHitSound"), nullptr);
     EXPECT_TRUE(cube->gameObject().child("CubeHitSound")->getComponent<engine::SoundSource>()->isPlaying());
 
     torus()->isOnCrashEffect = true;
-    tapCube(*cube);
+    tapOn(*cube);
     EXPECT_FLOAT_EQ(torus()->PTValue, 5.02f) << "a broken torus takes no charge";
 }
 
@@ -120,7 +120,7 @@ TEST_F(Taps, TheDeathBranchCountsScoresAndRemovesTheCubeOnItsClocks) {
     engine::Ref<engine::GameObject> object = &cube->gameObject();
     engine::Ref<game::EnemyController> ref = cube;
 
-    tapCube(*cube);
+    tapOn(*cube);
 
     game::EnemyDamage& d = *cube->enemyDamage;
     EXPECT_TRUE(d.isDead);
@@ -159,14 +159,14 @@ TEST_F(Taps, ASecondTapOnADeadCubeDoesNothing) {
     game::EnemyController* cube = spawnCube({0, 0, 2}, 10);
     ASSERT_TRUE(cube);
     cube->Nav->setEnabled(false);
-    tapCube(*cube);
+    tapOn(*cube);
     ASSERT_TRUE(cube->enemyDamage->isDead);
     const int32_t active = gf->CurrentActiveEnemies;
     const int32_t score = death()->Score;
     const int32_t kills = gf->statisticsCounter->EnemiesDestroyTimes[10];
     const size_t sequences = scene().sequenceCount();
 
-    tapCube(*cube);          // a finger on the dying cube
+    tapOn(*cube);          // a finger on the dying cube
     cube->enemyDamage->OnTap();  // and the bomb's sweep, which finds it still listed
 
     EXPECT_EQ(gf->CurrentActiveEnemies, active);

@@ -115,16 +115,6 @@ protected:
         ADD_FAILURE() << action << " did not happen within " << maxSeconds << " s";
     }
 
-    // A finger down and up on a world point, one frame each.
-    void tapAt(engine::Vec3 world) {
-        engine::Vec2 screen;
-        ASSERT_TRUE(input().worldToScreen(scene(), world, screen));
-        const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
-        input().fingerDown(4, window);
-        runFrames(1);
-        input().fingerUp(4, window);
-        runFrames(1);
-    }
     // A live cube drawn in the open (no control over it) that one tap does not kill.
     game::EnemyController* tappableCube() {
         if (!game::Gf::master) return nullptr;
@@ -206,10 +196,10 @@ TEST_F(ActionSoundTest, EveryActionOfARunIsHeardWithinATenthOfASecond) {
     ASSERT_NE(cube, nullptr) << "no cube came to tap";
     engine::Ref<game::EnemyController> target(cube);
     // The first cubes are still on their way to the ball: no attack sounds yet.
-    act("a tap that hurts a cube", kSounds + "Tap", [&] { tapAt(target->transform().position() + engine::Vec3{0, 0.5f, 0}); },
+    act("a tap that hurts a cube", kSounds + "Tap", [&] { tapOn(*target); },
         false);
     act("the tap that kills it", "", [&] {
-        while (target && target->Health > 0) tapAt(target->transform().position() + engine::Vec3{0, 0.5f, 0});
+        while (target && target->Health > 0) tapOn(*target);
     }, false);
 
     act("a coin collected", "Shop/Coins/Tick", [&] {
@@ -218,7 +208,7 @@ TEST_F(ActionSoundTest, EveryActionOfARunIsHeardWithinATenthOfASecond) {
                                                        engine::Quat{});
         ASSERT_NE(coin, nullptr);
         runFrames(1);
-        tapAt(coin->transform().position() + engine::Vec3{0, 0.5f, 0});
+        tapOn(*coin);
     }, false);
     runPaced(1.2);  // the count runs out
     act("the torus bought and fired", kSounds + "TorusFire", [&] {

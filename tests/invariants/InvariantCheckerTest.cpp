@@ -55,7 +55,7 @@ TEST_F(InvariantCheckerTest, TheDarkCubeLeavingAfterItsShowTakesItsCountWithIt) 
     engine::Ref<game::EnemyController> held = show;
     const int32_t before = Gf::master->CurrentActiveEnemies;
     for (int tap = 0; tap < 3 && held; ++tap) {
-        tapWorld(held->transform().position() + engine::Vec3{0, 0.5f, 0});
+        tapOn(*held);
         checker_.checkFrame(frame_++);
     }
     for (int i = 0; i < 60 * 3; ++i) frame();

@@ -49,19 +49,13 @@ protected:
         ASSERT_TRUE(game::Gf::master && game::Gf2::master);
     }
 
-    // Taps the screen where a scene object stands, half a unit above its feet.
-    void tapWorld(std::string_view path) {
+    // Taps the screen where the scene object at the path is drawn.
+    void tapOn(std::string_view path) {
         engine::GameObject* o = object(path);
         ASSERT_NE(o, nullptr);
-        engine::Vec2 screen;
-        ASSERT_TRUE(input().worldToScreen(scene(), o->transform().position() + engine::Vec3{0, 0.5f, 0}, screen));
-        ASSERT_EQ(input().uiElementAt(scene(), screen), nullptr) << "the interface covers " << path;
-        const engine::Vec2 window{screen.x, input().screenSize().y - screen.y};
-        input().fingerDown(2, window);
-        runFrames(1);
-        input().fingerUp(2, window);
-        runFrames(1);
+        GameFixture::tapOn(*o);
     }
+    using GameFixture::tapOn;
 
     // A finger put down in the open arena and moved by (dx, dy) window pixels over two frames.
     void drag(float dx, float dy) {
@@ -72,13 +66,6 @@ protected:
         input().fingerMove(3, {at.x + dx, at.y + dy});
         runFrames(1);
         input().fingerUp(3, {at.x + dx, at.y + dy});
-        runFrames(1);
-    }
-
-    void pressBack() {
-        input().keyDown(engine::Key::Escape);
-        runFrames(1);
-        input().keyUp(engine::Key::Escape);
         runFrames(1);
     }
 

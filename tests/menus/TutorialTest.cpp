@@ -41,13 +41,13 @@ TEST_F(Tutorial, TwoInteractionsThenTheFirstDragEndTheTutorialAndStartTheRealRun
     EXPECT_EQ(engine::timeScale(), 1.0f);
 
     // The cube takes two taps; its death is the first interaction.
-    tapWorld("TutorialCube");
-    tapWorld("TutorialCube");
+    tapOn("TutorialCube");
+    tapOn("TutorialCube");
     EXPECT_EQ(tutorial().Interact_TutorialValue, 1);
     EXPECT_TRUE(active("TutorialCanvas/Panel0"));
     EXPECT_FALSE(exists("TutorialHints/Cube")) << "the cube's hint goes with it";
 
-    tapWorld("TutorialFirstAid");
+    tapOn("TutorialFirstAid");
     EXPECT_EQ(tutorial().Interact_TutorialValue, 2);
     EXPECT_FALSE(active("TutorialCanvas/Panel0"));
     EXPECT_TRUE(active("TutorialCanvas/Panel1"));
@@ -79,7 +79,7 @@ TEST_F(Tutorial, AThirdInteractionChangesNothingAndLeavingHalfwayBringsTheTutori
     load(0);
     tapUi("Menus/Settings/Confirm");
     tapUi("Hud/Start/StartButton");
-    tapWorld("TutorialFirstAid");
+    tapOn("TutorialFirstAid");
     EXPECT_TRUE(active("TutorialCanvas/Panel0")) << "one interaction leaves step 1 up";
     tutorial().Interact_TutorialValue = 2;
     tutorial().Interact_TutorialValue += 1;

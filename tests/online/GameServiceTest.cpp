@@ -284,18 +284,12 @@ TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
         input().fingerUp(5, at);
         runFrames(2);
     };
-    auto back = [&] {
-        input().keyDown(engine::Key::Escape);
-        runFrames(1);
-        input().keyUp(engine::Key::Escape);
-        runFrames(1);
-    };
     startArena();
     game::PauseController* pause = Gf::master ? Gf::master->pauseController.get() : nullptr;
     ASSERT_TRUE(pause && pause->Canvas);
     ASSERT_NE(service->prompt(), nullptr);
 
-    back();
+    pressBack();
     EXPECT_EQ(service->prompt(), nullptr) << "back cancels the prompt";
     EXPECT_FALSE(flag());
     EXPECT_FALSE(pause->Canvas->activeSelf()) << "and does not reach the game";
@@ -307,12 +301,12 @@ TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
     tap("Hud/Start/Online/Leaderboard");
     ASSERT_NE(service->leaderboardScreen(), nullptr);
 
-    back();
+    pressBack();
     EXPECT_EQ(service->leaderboardScreen(), nullptr) << "back closes the leaderboard";
     EXPECT_FALSE(pause->Canvas->activeSelf()) << "\"Leave the game?\" stays closed";
     EXPECT_EQ(engine::timeScale(), 1.0f);
 
-    back();
+    pressBack();
     EXPECT_TRUE(pause->Canvas->activeSelf()) << "with nothing on top, back reaches the game again";
     EXPECT_TRUE(pause->Panel2->activeSelf());
 }

@@ -33,16 +33,18 @@ protected:
     }
 };
 
+// Each page is read in a language written from the left and in one written from the right.
 struct Case {
     const char* languageButton;
     bool rightToLeft;
 };
+const Case kDirections[] = {{"Hud/Start/Languages/English", false}, {"Hud/Start/Languages/Arabic", true}};
 
 TEST_F(UpgradePanel, TheDamageRowShowsTheDamageNowAndNextBesideTheirCaptions) {
     engine().prefs().setInt(game::prefkeys::kPlayerDamage, 19);
     load(0);
     if (HasFatalFailure()) return;
-    for (const Case c : {Case{"Hud/Start/Languages/English", false}, Case{"Hud/Start/Languages/Arabic", true}}) {
+    for (const Case c : kDirections) {
         SCOPED_TRACE(c.languageButton);
         tapUi(c.languageButton);
         tapUi("Hud/Start/Upgrades");
@@ -63,7 +65,7 @@ TEST_F(UpgradePanel, TheDeathPageLabelsItsNumbers) {
     engine().prefs().setFloat(game::prefkeys::kMaxStartHealth, 1.0f);
     load(0);
     if (HasFatalFailure()) return;
-    for (const Case c : {Case{"Hud/Start/Languages/English", false}, Case{"Hud/Start/Languages/Arabic", true}}) {
+    for (const Case c : kDirections) {
         SCOPED_TRACE(c.languageButton);
         tapUi(c.languageButton);
         tapUi("Hud/Start/StartButton");

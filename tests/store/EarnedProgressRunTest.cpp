@@ -25,8 +25,9 @@ namespace keys = game::prefkeys;
 using engine::PrefStore;
 using store_test::Launched;
 using store_test::LaunchOptions;
-using store_test::summaryValue;
 using store_test::TempDir;
+using testsupport::linesWith;
+using testsupport::summaryInt;
 using namespace std::chrono_literals;
 
 // A returning player: no settings canvas, no tutorial in front of the controls.
@@ -78,11 +79,11 @@ TEST_F(EarnedProgressRun, AFreeCoinsRewardSurvivesARestartWithinASecond) {
                  file("out.txt"));
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string out = run.output();
-    EXPECT_TRUE(store_test::linesWith(out, "script").empty()) << "a step missed its button:\n" << out;
-    const int64_t paid = summaryValue(out, "free_coins");
+    EXPECT_TRUE(linesWith(out, "script").empty()) << "a step missed its button:\n" << out;
+    const int64_t paid = summaryInt(out, "free_coins");
     ASSERT_GE(paid, 50) << "no reward was paid:\n" << out;
-    EXPECT_EQ(summaryValue(out, "runs"), 1) << out;
-    EXPECT_EQ(summaryValue(out, "coins"), paid) << "the restarted run did not load the reward:\n" << out;
+    EXPECT_EQ(summaryInt(out, "runs"), 1) << out;
+    EXPECT_EQ(summaryInt(out, "coins"), paid) << "the restarted run did not load the reward:\n" << out;
     const Stored s = readStore(data());
     EXPECT_EQ(s.coins, paid);
     EXPECT_EQ(s.earned, paid);
@@ -169,10 +170,10 @@ TEST_P(MidRunStop, KeepsTheCoinsCollectedSinceTheLastSave) {
     }
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string out = run.output();
-    const int64_t coins = summaryValue(out, "coins");
-    ASSERT_GT(summaryValue(out, "pickups"), 0) << out;
+    const int64_t coins = summaryInt(out, "coins");
+    ASSERT_GT(summaryInt(out, "pickups"), 0) << out;
     ASSERT_GT(coins, 0) << out;
-    EXPECT_EQ(summaryValue(out, "deaths"), 0) << "a death saves the coins by itself:\n" << out;
+    EXPECT_EQ(summaryInt(out, "deaths"), 0) << "a death saves the coins by itself:\n" << out;
     EXPECT_EQ(readStore(data()).coins, coins);
 }
 
@@ -201,7 +202,7 @@ TEST_F(EarnedProgressRun, ADeathWithoutTheStatsLeavesTheSavedCoins) {
                        "--script", file("steps.json"), "--pref", "MaxStartHealth=float:1", "--pref", "Coins=int:500"}),
                  file("out.txt"));
     ASSERT_EQ(run.wait(), 0) << run.output();
-    ASSERT_EQ(summaryValue(run.output(), "deaths"), 1) << run.output();
+    ASSERT_EQ(summaryInt(run.output(), "deaths"), 1) << run.output();
     EXPECT_EQ(readStore(data()).coins, 500);
 }
 
@@ -215,8 +216,8 @@ TEST_F(EarnedProgressRun, AGameOnANearlyFullDiskSavesEverythingWhileItPlays) {
                  file("out.txt"), how);
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string out = run.output();
-    EXPECT_TRUE(store_test::linesWith(out, "prefs").empty()) << out;
-    const int64_t kills = summaryValue(out, "kills");
+    EXPECT_TRUE(linesWith(out, "prefs").empty()) << out;
+    const int64_t kills = summaryInt(out, "kills");
     ASSERT_GT(kills, 300) << out;
     EXPECT_EQ(readStore(data()).kills, kills);
 }
@@ -234,14 +235,14 @@ TEST_F(EarnedProgressRun, ASecondCopyOnTheSameFolderRefusesAndTheFirstPlaysOn) {
                     file("second.txt"));
     EXPECT_EQ(second.wait(), 2);
     const std::string refused = second.output();
-    EXPECT_EQ(store_test::linesWith(refused, "").size(), 1u) << refused;
+    EXPECT_EQ(linesWith(refused, "").size(), 1u) << refused;
     EXPECT_NE(refused.find("in use by another running copy"), std::string::npos) << refused;
     EXPECT_NE(refused.find(data()), std::string::npos) << refused;
 
     ASSERT_TRUE(first.running()) << first.output();
     first.send(SIGTERM);
     ASSERT_EQ(first.wait(), 0) << first.output();
-    const int64_t kills = summaryValue(first.output(), "kills");
+    const int64_t kills = summaryInt(first.output(), "kills");
     EXPECT_EQ(readStore(data()).kills, kills) << "the second copy changed the first one's progress";
 
     Launched third(args({"--headless", "--seconds", "1", "--data-dir", data()}), file("third.txt"));

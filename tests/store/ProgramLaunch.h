@@ -17,12 +17,12 @@
 #include <iterator>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/PrefKeys.h"
+#include "support/BinaryRun.h"
 
 namespace store_test {
 
@@ -118,20 +118,6 @@ inline bool waitForText(Launched& program, const std::string& file, const std::r
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
-}
-
-inline int64_t summaryValue(const std::string& output, const std::string& field) {
-    std::smatch m;
-    if (!std::regex_search(output, m, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
-    return std::stoll(m[1]);
-}
-
-inline std::vector<std::string> linesWith(const std::string& text, const std::string& what) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(what) != std::string::npos) found.push_back(line);
-    return found;
 }
 
 inline void writeText(const std::string& path, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
 #include "store/StoreTestFiles.h"
+#include "support/BinaryRun.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -33,6 +34,8 @@ using engine::PrefStore;
 using store_test::readBytes;
 using store_test::TempDir;
 using store_test::writeBytes;
+using testsupport::linesWith;
+using testsupport::summaryInt;
 
 // What the saved file holds before the program starts: a high score no short run can beat, so the
 // summary shows it only if the saved progress was loaded.
@@ -92,20 +95,6 @@ Outcome runProgram(const std::vector<std::string>& args, const Launch& how) {
     }
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
-}
-
-std::vector<std::string> linesContaining(const std::string& text, const std::string& what) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(what) != std::string::npos) found.push_back(line);
-    return found;
-}
-
-int64_t summaryField(const std::string& output, const std::string& field) {
-    std::smatch m;
-    if (!std::regex_search(output, m, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
-    return std::stoll(m[1]);
 }
 
 // A real store file with some progress in it and enough rows to span many pages, so that a cut
@@ -192,10 +181,10 @@ TEST_P(BadStoreFileRun, ProgramSaysWhatIsWrongStartsAndPlays) {
     const Outcome run = runProgram({"--headless", "--autoplay", "--seconds", kSeconds, "--seed", "3", "--data-dir", data},
                                    Launch{.unprivileged = c.unprivileged, .fileSizeLimit = std::nullopt});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_GE(summaryField(run.output, "frames"), 480) << run.output;
-    EXPECT_GE(summaryField(run.output, "runs"), 1) << "no run started:\n" << run.output;
+    EXPECT_GE(summaryInt(run.output, "frames"), 480) << run.output;
+    EXPECT_GE(summaryInt(run.output, "runs"), 1) << "no run started:\n" << run.output;
     // Other services keep files in the same folder and speak for themselves; these are the store's.
-    const std::vector<std::string> errors = linesContaining(run.output, "[error] prefs");
+    const std::vector<std::string> errors = linesWith(run.output, "[error] prefs");
     fs::permissions(data, fs::perms(0755));
 
     engine::log::setConsoleEnabled(false);
@@ -224,7 +213,7 @@ TEST_P(BadStoreFileRun, ProgramSaysWhatIsWrongStartsAndPlays) {
         case Expect::KeptReadOnly: {
             ASSERT_EQ(errors.size(), 1u) << run.output;
             EXPECT_NE(errors[0].find("prefs.db"), std::string::npos) << errors[0];
-            EXPECT_EQ(summaryField(run.output, "high_score"), kHighScoreBefore) << "the saved progress was not loaded";
+            EXPECT_EQ(summaryInt(run.output, "high_score"), kHighScoreBefore) << "the saved progress was not loaded";
             EXPECT_EQ(readBytes(data + "/prefs.db"), before);
             EXPECT_TRUE(store_test::namesStartingWith(data, "prefs.db.damaged-").empty());
             break;
@@ -277,9 +266,9 @@ TEST(FullDiskRun, ProgramKeepsPlayingFromMemoryAndTheSavedFileSurvives) {
     const Outcome run =
         runProgram({"--headless", "--autoplay", "--seconds", kSeconds, "--seed", "4", "--data-dir", data}, how);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_GE(summaryField(run.output, "runs"), 1) << "no run started:\n" << run.output;
-    EXPECT_EQ(summaryField(run.output, "high_score"), kHighScoreBefore) << "the saved progress was not loaded";
-    const std::vector<std::string> errors = linesContaining(run.output, "[error] prefs");
+    EXPECT_GE(summaryInt(run.output, "runs"), 1) << "no run started:\n" << run.output;
+    EXPECT_EQ(summaryInt(run.output, "high_score"), kHighScoreBefore) << "the saved progress was not loaded";
+    const std::vector<std::string> errors = linesWith(run.output, "[error] prefs");
     ASSERT_FALSE(errors.empty()) << "a store that cannot save must say so:\n" << run.output;
     EXPECT_NE(errors[0].find("prefs.db"), std::string::npos) << errors[0];
     EXPECT_TRUE(store_test::namesStartingWith(data, "prefs.db.damaged-").empty()) << "a full disk is no damage";

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -62,6 +64,15 @@ inline int64_t summaryInt(const std::string& line, const std::string& key) {
     std::smatch m;
     if (!std::regex_search(line, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) return -1;
     return std::stoll(m[1]);
+}
+
+// The lines of the program's output that contain `what`, in order.
+inline std::vector<std::string> linesWith(const std::string& text, const std::string& what) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos) found.push_back(line);
+    return found;
 }
 
 // The summary without its wall-clock field, for comparing two runs of the same seed.

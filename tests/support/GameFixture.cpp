@@ -81,6 +81,13 @@ void GameFixture::tapWorld(engine::Vec3 world) {
     runFrames(1);
 }
 
+void GameFixture::pressBack() {
+    input().keyDown(engine::Key::Escape);
+    runFrames(1);
+    input().keyUp(engine::Key::Escape);
+    runFrames(1);
+}
+
 void GameFixture::tapUi(std::string_view path) {
     engine::GameObject* o = object(path);
     ASSERT_NE(o, nullptr);

@@ -46,6 +46,11 @@ protected:
     // A finger down and up where this world point is drawn, one frame each; a test failure when the
     // point is off the screen or the interface covers it.
     void tapWorld(engine::Vec3 world);
+    // The same where a scene object is drawn: half a unit above its feet, about a cube's or an item's middle.
+    void tapOn(const engine::GameObject& thing) { tapWorld(thing.transform().position() + engine::Vec3{0, 0.5f, 0}); }
+    void tapOn(const engine::Component& thing) { tapOn(thing.gameObject()); }
+    // The back key (Escape, a phone's back button) down and up, one frame each.
+    void pressBack();
     // A finger down and up at the middle of a UI element, one frame each; a test failure when it is not
     // on screen or, for a button, when the press does not reach it. A button that reloads the scene is
     // gone after the tap: the caller checks the reload.

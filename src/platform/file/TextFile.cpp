@@ -32,9 +32,26 @@ std::string packageName(const std::string& path) {
     return name;
 }
 
-// Opens a data file for reading as an SDL stream. A file of the file system is opened without
-// blocking and checked on the open descriptor: a check of the name first would still block on a FIFO
-// swapped in between, and opening a FIFO for reading waits for a writer.
+// A regular file of the file system opened for reading, with its size; -1 with the error otherwise.
+// It is opened without blocking and checked on the open descriptor: a check of the name first would
+// still block on a FIFO swapped in between, and opening a FIFO for reading waits for a writer.
+int openRegular(const std::string& path, size_t& size, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot open the file (" + std::strerror(errno) + ")";
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a regular file";
+        return -1;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+// Opens a data file for reading as an SDL stream.
 SDL_RWops* openData(const std::string& path, std::string& error, size_t* sizeHint = nullptr) {
     if (inPackage(path)) {
         SDL_RWops* rw = SDL_RWFromFile(packageName(path).c_str(), "rb");
@@ -42,18 +59,10 @@ SDL_RWops* openData(const std::string& path, std::string& error, size_t* sizeHin
         if (rw && sizeHint) *sizeHint = static_cast<size_t>(std::max<Sint64>(0, SDL_RWsize(rw)));
         return rw;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": cannot open the file (" + std::strerror(errno) + ")";
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = path + ": not a regular file";
-        return nullptr;
-    }
-    if (sizeHint) *sizeHint = static_cast<size_t>(st.st_size);
+    size_t size = 0;
+    const int fd = openRegular(path, size, error);
+    if (fd < 0) return nullptr;
+    if (sizeHint) *sizeHint = size;
     FILE* file = ::fdopen(fd, "rb");
     if (!file) {
         error = path + ": cannot open the file (" + std::strerror(errno) + ")";
@@ -73,14 +82,7 @@ bool readAll(SDL_RWops* rw, const std::string& path, Buffer& out, size_t sizeHin
     out.clear();
     out.reserve(sizeHint);
     char buffer[1 << 16];
-    for (;;) {
-        const size_t n = SDL_RWread(rw, buffer, 1, sizeof buffer);
-        if (n > 0) {
-            out.insert(out.end(), buffer, buffer + n);
-            continue;
-        }
-        break;
-    }
+    for (size_t n; (n = SDL_RWread(rw, buffer, 1, sizeof buffer)) > 0;) out.insert(out.end(), buffer, buffer + n);
     // SDL reports a failed read as the end: a file that is shorter than it said it was is one.
     const bool ok = sizeHint == 0 || out.size() >= sizeHint;
     SDL_RWclose(rw);
@@ -119,28 +121,36 @@ std::vector<std::string> listDataFiles(const std::string& folder, const std::str
 }
 
 DataFileView::DataFileView(const std::string& path) {
+    std::string error;
     if (!inPackage(path)) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        size_t size = 0;
+        const int fd = openRegular(path, size, error);
         if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<unsigned char*>(p);
-                size_ = static_cast<size_t>(st.st_size);
-                mapped_ = true;
-            }
+        void* p = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        if (p != MAP_FAILED) {
+            data_ = static_cast<unsigned char*>(p);
+            size_ = size;
+            mapped_ = true;
         }
         ::close(fd);
         return;
     }
-    std::string error;
     size_t size = 0;
     SDL_RWops* rw = openData(path, error, &size);
     if (rw && readAll(rw, path, read_, size, error) && !read_.empty()) {
         data_ = read_.data();
         size_ = read_.size();
     }
+}
+
+DataFileView openFontFace(const std::string& assetsDir, const FontFace& face, std::string& from) {
+    if (!assetsDir.empty()) {
+        from = assetsDir + "/fonts/" + face.file;
+        DataFileView own(from);
+        if (!own.empty()) return own;
+    }
+    from = face.system;
+    return DataFileView(from);
 }
 
 DataFileView::DataFileView(DataFileView&& o) noexcept

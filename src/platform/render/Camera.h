@@ -10,6 +10,7 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    static constexpr bool kIsCamera = true;  // the scene keeps its main camera until one is switched
     float fieldOfView = 60.0f;  // [deg] vertical, in (0, 180)
     float nearPlane = 0.3f;     // [m] > 0
     float farPlane = 1000.0f;   // [m] > nearPlane

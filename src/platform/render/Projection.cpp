@@ -9,11 +9,19 @@
 namespace engine {
 
 Camera* mainCamera(const Scene& scene) {
+    // Called several times a frame (input, the game, the renderer); the scene forgets the answer when
+    // anything it depends on changes.
+    if (scene.mainCameraKnown()) return static_cast<Camera*>(scene.knownMainCamera());
+    Camera* found = nullptr;
     for (const auto& o : scene.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        if (auto* c = o->getComponent<Camera>(); c && c->enabled()) return c;
+        if (auto* c = o->getComponent<Camera>(); c && c->enabled()) {
+            found = c;
+            break;
+        }
     }
-    return nullptr;
+    scene.rememberMainCamera(found);
+    return found;
 }
 
 bool worldToScreenPoint(const Camera& camera, Vec3 world, Vec2 screenSize, Vec2& screenPoint) {

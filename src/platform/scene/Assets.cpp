@@ -13,7 +13,7 @@
 
 namespace engine {
 
-bool checkTemplate(const ObjectTemplate& tpl, std::string& error);  // SceneLoader.cpp
+bool checkTemplate(ObjectTemplate& tpl, std::string& error);  // SceneLoader.cpp
 
 namespace {
 using json = nlohmann::json;
@@ -88,7 +88,7 @@ const ObjectTemplate* AssetLibrary::findTemplate(std::string_view name, std::str
     auto tpl = loadTemplateFile(path, name, *this, error);
     if (!tpl) return nullptr;
     // Stored before the check, so that a template may name itself in a field (a cube that drops cubes).
-    const ObjectTemplate* raw = tpl.get();
+    ObjectTemplate* raw = tpl.get();
     templates_.emplace(std::string(name), std::move(tpl));
     loading_.push_back(std::string(name));
     bool ok = checkTemplate(*raw, error);

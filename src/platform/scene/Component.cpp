@@ -63,6 +63,7 @@ void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     if (!enabled) onSwitchingOff();
     enabled_ = enabled;
+    if (type_ && type_->camera && object_) object_->scene().forgetMainCamera();
     if (!object_ || object_->isDestroyed()) return;
     if (enabled) {
         if (object_->activeInHierarchy() && created_) scene().componentBecameActive(*this);

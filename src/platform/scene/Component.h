@@ -47,6 +47,9 @@ struct ComponentType {
     // Tests whether a component is of this type or derived from it.
     bool (*isInstance)(const Component*) = nullptr;
     uint32_t id = 0;  // dense index in registration order, for per-type lists
+    // A camera (the type, or a base of it, says kIsCamera): the scene keeps its main camera until one of
+    // these comes, goes or is switched.
+    bool camera = false;
 };
 
 namespace registry {
@@ -184,6 +187,7 @@ ComponentType makeComponentType(std::string_view name) {
     if (overrides(&T::onDestroy)) bits |= kCallDestroy;
     if (overrides(&T::onSaveProgress)) bits |= kCallSaveProgress;
     t.callbacks = bits;
+    if constexpr (requires { T::kIsCamera; }) t.camera = T::kIsCamera;
     return t;
 }
 }  // namespace detail

@@ -116,6 +116,10 @@ Component* GameObject::addComponent(const ComponentType& type) {
     c->type_ = &type;
     components_.emplace_back(c);
     componentList_.push_back(c);
+    if (type.camera) {
+        ++cameras_;
+        scene_->forgetMainCamera();
+    }
     if (activeInHierarchy_) {
         c->created_ = true;
         if (type.callbacks & kCallCreate) c->onCreate();
@@ -128,6 +132,7 @@ void GameObject::updateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (cameras_) scene_->forgetMainCamera();
     if (now) {
         // Creation and enabling, component by component; a callback may switch the object off again,
         // in which case that inner call has already undone what ran so far.

@@ -114,6 +114,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // becomes true when the scene activates the object
     bool destroyed_ = false;
+    uint16_t cameras_ = 0;  // components of a camera type: switching this object can change the main camera
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

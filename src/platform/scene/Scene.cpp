@@ -98,6 +98,7 @@ GameObject* Scene::instantiate(TemplateRef tpl, Vec3 position, Quat rotation, Ga
 
 void Scene::markDestroyed(GameObject& object) {
     object.destroyed_ = true;
+    if (object.cameras_) forgetMainCamera();
     object.killHandle();
     for (Component* c : object.componentList_) {
         removeFromFrameLists(*c);

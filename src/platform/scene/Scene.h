@@ -45,6 +45,16 @@ public:
     // Every object of the scene in creation order, destroyed ones included until the end of the frame.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
+    // What mainCamera() (render/Projection.h) found last, kept until an object holding a camera switches
+    // on or off, goes or gets one, or a camera is switched: the answer cannot change otherwise.
+    bool mainCameraKnown() const { return mainCameraKnown_; }
+    Component* knownMainCamera() const { return mainCamera_; }
+    void rememberMainCamera(Component* camera) const {
+        mainCamera_ = camera;
+        mainCameraKnown_ = true;
+    }
+    void forgetMainCamera() { mainCameraKnown_ = false; }
+
     // Creates the template's objects at a world position and rotation; creation runs at once.
     GameObject* instantiate(TemplateRef tpl, Vec3 position, Quat rotation, GameObject* parent = nullptr);
     // Destroys an object and its children: handles go dead at once, removal happens at the end of the
@@ -134,6 +144,8 @@ private:
     std::vector<DelayedDestroy> delayed_;
     std::vector<GameObject*> destroyedRoots_;
     bool unloading_ = false;
+    mutable Component* mainCamera_ = nullptr;
+    mutable bool mainCameraKnown_ = false;
 };
 
 }  // namespace engine

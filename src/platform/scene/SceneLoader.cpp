@@ -5,8 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <cstring>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
@@ -49,11 +51,60 @@ struct Pending {
     const std::string* file;
 };
 
+// Writes down what a build of a template does, as the steps its instances replay (ObjectTemplate.h).
+struct Recorder {
+    PreparedTemplate out;
+    std::unordered_map<const Object*, LocalTarget> where;
+    std::unordered_map<const Component*, int32_t> componentIndex;
+    // A reference that leads out of the instance cannot be replayed; the template then keeps being built
+    // from its JSON.
+    bool usable = true;
+
+    PreparedStep& step(PreparedStep::Kind kind, int32_t index) {
+        PreparedStep& s = out.steps.emplace_back();
+        s.kind = kind;
+        s.index = index;
+        return s;
+    }
+    int32_t object(const GameObject* o) const {
+        auto it = where.find(o);
+        return it == where.end() ? -1 : it->second.node;
+    }
+    void created(GameObject* o, GameObject* parent, const std::string& name) {
+        int32_t index = static_cast<int32_t>(out.objects++);
+        where[o] = {index, -1};
+        PreparedStep& s = step(PreparedStep::Create, index);
+        s.parent = parent ? object(parent) : -1;
+        if (parent && s.parent < 0) usable = false;  // only the root hangs under the instance's parent
+        s.text = name;
+    }
+    void added(Component* c, GameObject* o, const ComponentType* type) {
+        int32_t index = static_cast<int32_t>(out.components++);
+        componentIndex[c] = index;
+        where[c] = {object(o), static_cast<int32_t>(o->components().size()) - 1};
+        step(PreparedStep::AddComponent, object(o)).type = type;
+    }
+    int32_t component(const Component* c) const {
+        auto it = componentIndex.find(c);
+        return it == componentIndex.end() ? -1 : it->second;
+    }
+    LocalTarget target(const Object* o) {
+        if (!o) return {};
+        auto it = where.find(o);
+        if (it == where.end()) {
+            usable = false;
+            return {};
+        }
+        return it->second;
+    }
+};
+
 struct Builder {
     Scene& scene;
     AssetLibrary& assets;
     std::vector<Pending> pending;
     int depth = 0;
+    Recorder* rec = nullptr;  // set while a template is checked, to prepare its instances
 
     [[noreturn]] static void fail(const std::string& file, const std::string& where, const std::string& what) {
         throw LoadFailure{file + ": " + where + ": " + what};
@@ -115,10 +166,14 @@ struct Builder {
             std::set<int64_t> tplIds;
             object = buildNode(tpl->root, parent, Scope{}, tpl->file, tplIds, parentPath);
             --depth;
-            if (!name.empty()) object->setName(name);
+            if (!name.empty()) {
+                object->setName(name);
+                if (rec) rec->step(PreparedStep::Rename, rec->object(object)).text = name;
+            }
         } else {
             if (name.empty()) fail(file, "under '" + parentPath + "'", "field 'name': missing");
             object = scene.createObject(name, parent);
+            if (rec) rec->created(object, parent, name);
         }
         // An empty scope marks the root of a template file: references inside it start from here.
         if (scope.root == nullptr && scope.scene == nullptr) scope = Scope{&scene, object};
@@ -126,16 +181,28 @@ struct Builder {
         if (auto it = node.find("tag"); it != node.end()) {
             if (!it->is_string()) fail(file, where, "field 'tag': expected a text");
             object->setTag(it->get<std::string>());
+            if (rec) rec->step(PreparedStep::Tag, rec->object(object)).text = object->tag();
         }
         if (auto it = node.find("active"); it != node.end()) {
             if (!it->is_boolean()) fail(file, where, "field 'active': expected true or false");
-            if (!it->get<bool>()) object->setActive(false);
+            if (!it->get<bool>()) {
+                object->setActive(false);
+                if (rec) rec->step(PreparedStep::Deactivate, rec->object(object));
+            }
         }
         Transform& t = object->transform();
-        if (auto it = node.find("position"); it != node.end()) t.setLocalPosition(readVec3(*it, file, where, "position"));
-        if (auto it = node.find("rotation"); it != node.end())
+        if (auto it = node.find("position"); it != node.end()) {
+            t.setLocalPosition(readVec3(*it, file, where, "position"));
+            if (rec) rec->step(PreparedStep::Position, rec->object(object)).vector = t.localPosition();
+        }
+        if (auto it = node.find("rotation"); it != node.end()) {
             t.setLocalRotation(Quat::fromEuler(readVec3(*it, file, where, "rotation")));
-        if (auto it = node.find("scale"); it != node.end()) t.setLocalScale(readVec3(*it, file, where, "scale"));
+            if (rec) rec->step(PreparedStep::Rotation, rec->object(object)).rotation = t.localRotation();
+        }
+        if (auto it = node.find("scale"); it != node.end()) {
+            t.setLocalScale(readVec3(*it, file, where, "scale"));
+            if (rec) rec->step(PreparedStep::Scale, rec->object(object)).vector = t.localScale();
+        }
 
         if (node.contains("template")) {
             if (auto it = node.find("overrides"); it != node.end()) applyOverrides(*it, object, scope, file, where);
@@ -165,9 +232,11 @@ struct Builder {
         const ComponentType* type = registry::find(typeIt->get<std::string>());
         if (!type) fail(file, where, "unknown component type '" + typeIt->get<std::string>() + "'");
         Component* c = object->addComponent(*type);
+        if (rec) rec->added(c, object, type);
         if (auto it = cj.find("enabled"); it != cj.end()) {
             if (!it->is_boolean()) fail(file, where, std::string(type->name) + ".enabled: expected true or false");
             c->setEnabled(it->get<bool>());
+            if (rec) rec->step(PreparedStep::Enable, rec->component(c)).enabled = it->get<bool>();
         }
         static const json kEmpty = json::object();
         const json* fields = &kEmpty;
@@ -214,41 +283,41 @@ public:
     void visit(const char* n, bool& v) override {
         if (const json* j = take(n)) {
             if (!j->is_boolean()) bad(n, "true or false", *j);
-            v = j->get<bool>();
+            keep(n, v = j->get<bool>());
         }
     }
     void visit(const char* n, int32_t& v) override {
-        if (const json* j = take(n)) v = readInt(n, *j);
+        if (const json* j = take(n)) keep(n, v = readInt(n, *j));
     }
     void visit(const char* n, uint8_t& v) override {
-        if (const json* j = take(n)) v = readByte(n, *j);
+        if (const json* j = take(n)) keep(n, v = readByte(n, *j));
     }
     void visit(const char* n, float& v) override {
-        if (const json* j = take(n)) v = readFloat(n, *j);
+        if (const json* j = take(n)) keep(n, v = readFloat(n, *j));
     }
     void visit(const char* n, std::string& v) override {
         if (const json* j = take(n)) {
             if (!j->is_string()) bad(n, "a text", *j);
-            v = j->get<std::string>();
+            keep(n, v = j->get<std::string>());
         }
     }
     void visit(const char* n, Vec2& v) override {
-        if (const json* j = take(n)) v = readVec2(n, *j);
+        if (const json* j = take(n)) keep(n, v = readVec2(n, *j));
     }
     void visit(const char* n, Vec3& v) override {
-        if (const json* j = take(n)) v = readVec3(n, *j);
+        if (const json* j = take(n)) keep(n, v = readVec3(n, *j));
     }
     void visit(const char* n, Color& v) override {
-        if (const json* j = take(n)) v = readColor(n, *j);
+        if (const json* j = take(n)) keep(n, v = readColor(n, *j));
     }
     void visit(const char* n, TemplateRef& v) override {
-        if (const json* j = take(n)) v = readTemplate(n, *j);
+        if (const json* j = take(n)) keep(n, v = readTemplate(n, *j));
     }
     void visit(const char* n, MaterialRef& v) override {
-        if (const json* j = take(n)) v = readMaterial(n, *j);
+        if (const json* j = take(n)) keep(n, v = readMaterial(n, *j));
     }
     void visit(const char* n, AnimationRef& v) override {
-        if (const json* j = take(n)) v = readAnimation(n, *j);
+        if (const json* j = take(n)) keep(n, v = readAnimation(n, *j));
     }
     void visit(const char* n, std::vector<int32_t>& v) override { readArray(n, v, &ApplyVisitor::readInt); }
     void visit(const char* n, std::vector<uint8_t>& v) override { readArray(n, v, &ApplyVisitor::readByte); }
@@ -263,17 +332,38 @@ public:
     void visit(const char* n, std::vector<Color>& v) override { readArray(n, v, &ApplyVisitor::readColor); }
     void visit(const char* n, std::vector<TemplateRef>& v) override { readArray(n, v, &ApplyVisitor::readTemplate); }
     void visit(const char* n, std::vector<MaterialRef>& v) override { readArray(n, v, &ApplyVisitor::readMaterial); }
-    void visit(const char* n, std::vector<Binding>& v) override { readArray(n, v, &ApplyVisitor::readBinding); }
+    void visit(const char* n, std::vector<Binding>& v) override {
+        readArray(n, v, &ApplyVisitor::readBinding);
+        if (record_ && take(n)) {
+            std::vector<PreparedBinding> kept;
+            kept.reserve(v.size());
+            for (const Binding& b : v) kept.push_back({b_.rec->target(b.target.get()), b.operation, b.arg});
+            record_->back().value = std::move(kept);
+        }
+    }
     void visitRef(const char* n, RefBase& ref, const ComponentType* type) override {
-        if (const json* j = take(n)) ref.setObject(resolve(n, *j, type));
+        if (const json* j = take(n)) {
+            Object* target = resolve(n, *j, type);
+            ref.setObject(target);
+            if (record_) record_->push_back({n, b_.rec->target(target)});
+        }
     }
     void visitRefArray(const char* n, const RefArrayAccess& access, const ComponentType* type) override {
         const json* j = take(n);
         if (!j) return;
         if (!j->is_array()) bad(n, "an array of references", *j);
         access.resize(access.vector, j->size());
-        for (size_t i = 0; i < j->size(); ++i) access.at(access.vector, i).setObject(resolve(n, (*j)[i], type));
+        std::vector<LocalTarget> kept;
+        for (size_t i = 0; i < j->size(); ++i) {
+            Object* target = resolve(n, (*j)[i], type);
+            access.at(access.vector, i).setObject(target);
+            if (record_) kept.push_back(b_.rec->target(target));
+        }
+        if (record_) record_->push_back({n, std::move(kept)});
     }
+
+    // The field values read, in the order describe() asked for them, for a template's prepared form.
+    void recordInto(std::vector<PreparedField>* fields) { record_ = fields; }
 
     // After describe(): every key of the JSON must have been a field.
     void checkAllUsed() {
@@ -463,16 +553,33 @@ private:
             if constexpr (std::is_member_function_pointer_v<Read>) out.push_back((this->*read)(n, e));
             else out.push_back(read(n, e));
         }
+        if constexpr (std::is_same_v<T, Binding>) {
+            if (record_) record_->push_back({n, std::vector<PreparedBinding>()});  // filled in by the caller
+        } else {
+            keep(n, out);
+        }
+    }
+
+    template <class T>
+    void keep(const char* n, const T& value) {
+        if (record_) record_->push_back({n, value});
     }
 
     Builder& b_;
     const Pending& p_;
     std::set<std::string, std::less<>> seen_;
     size_t used_ = 0;
+    std::vector<PreparedField>* record_ = nullptr;
 };
 
 void Builder::applyFields(const Pending& p) {
     ApplyVisitor v(*this, p);
+    PreparedStep* step = nullptr;
+    if (rec) {
+        step = &rec->step(PreparedStep::Fields, rec->component(p.component));
+        if (step->index < 0) rec->usable = false;
+        v.recordInto(&step->fields);
+    }
     p.component->describe(v);
     v.checkAllUsed();
 }
@@ -527,8 +634,9 @@ std::unique_ptr<ObjectTemplate> loadTemplateFile(const std::string& path, std::s
 
 namespace {
 GameObject* buildTemplateOrThrow(Scene& scene, const ObjectTemplate& tpl, GameObject* parent, Vec3 position,
-                                 Quat rotation) {
+                                 Quat rotation, Recorder* rec = nullptr) {
     Builder b{scene, engineInstance().assets(), {}};
+    b.rec = rec;
     std::set<int64_t> ids;
     GameObject* root = b.buildNode(tpl.root, parent, Scope{}, tpl.file, ids, parent ? parent->path() : "");
     b.applyAll(0);
@@ -536,9 +644,130 @@ GameObject* buildTemplateOrThrow(Scene& scene, const ObjectTemplate& tpl, GameOb
     root->transform().setRotation(rotation);
     return root;
 }
+
+// Fills a component's fields from a prepared template: the values come in the order describe() asks
+// for them, so each field is one comparison with the next value's name.
+class ReplayVisitor : public FieldVisitor {
+public:
+    ReplayVisitor(const std::vector<PreparedField>& fields, const std::vector<GameObject*>& objects)
+        : fields_(fields), objects_(objects) {}
+
+    bool complete() const { return next_ == fields_.size(); }
+    // A second pass that finds each remaining value by name, for a describe() whose order moved.
+    void searchRest() { searching_ = true; }
+
+    void visit(const char* n, bool& v) override { assign(n, v); }
+    void visit(const char* n, int32_t& v) override { assign(n, v); }
+    void visit(const char* n, uint8_t& v) override { assign(n, v); }
+    void visit(const char* n, float& v) override { assign(n, v); }
+    void visit(const char* n, std::string& v) override { assign(n, v); }
+    void visit(const char* n, Vec2& v) override { assign(n, v); }
+    void visit(const char* n, Vec3& v) override { assign(n, v); }
+    void visit(const char* n, Color& v) override { assign(n, v); }
+    void visit(const char* n, TemplateRef& v) override { assign(n, v); }
+    void visit(const char* n, MaterialRef& v) override { assign(n, v); }
+    void visit(const char* n, AnimationRef& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<int32_t>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<uint8_t>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<float>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<std::string>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<Vec3>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<Color>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<TemplateRef>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<MaterialRef>& v) override { assign(n, v); }
+    void visit(const char* n, std::vector<Binding>& v) override {
+        const auto* kept = take<std::vector<PreparedBinding>>(n);
+        if (!kept) return;
+        v.clear();
+        v.reserve(kept->size());
+        for (const PreparedBinding& k : *kept) {
+            Binding& b = v.emplace_back();
+            b.target.setObject(resolve(k.target));
+            b.operation = k.operation;
+            b.arg = k.arg;
+        }
+    }
+    void visitRef(const char* n, RefBase& ref, const ComponentType*) override {
+        if (const auto* t = take<LocalTarget>(n)) ref.setObject(resolve(*t));
+    }
+    void visitRefArray(const char* n, const RefArrayAccess& access, const ComponentType*) override {
+        const auto* kept = take<std::vector<LocalTarget>>(n);
+        if (!kept) return;
+        access.resize(access.vector, kept->size());
+        for (size_t i = 0; i < kept->size(); ++i) access.at(access.vector, i).setObject(resolve((*kept)[i]));
+    }
+
+private:
+    static bool sameName(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+
+    template <class T>
+    const T* take(const char* n) {
+        if (!searching_) {
+            if (next_ >= fields_.size() || !sameName(fields_[next_].name, n)) return nullptr;
+            return std::get_if<T>(&fields_[next_++].value);
+        }
+        for (size_t i = next_; i < fields_.size(); ++i)
+            if (sameName(fields_[i].name, n)) return std::get_if<T>(&fields_[i].value);
+        return nullptr;
+    }
+    template <class T>
+    void assign(const char* n, T& v) {
+        if (const T* value = take<T>(n)) v = *value;
+    }
+    Object* resolve(LocalTarget t) const {
+        if (t.node < 0) return nullptr;
+        GameObject* o = objects_[static_cast<size_t>(t.node)];
+        return t.component < 0 ? static_cast<Object*>(o) : o->components()[static_cast<size_t>(t.component)];
+    }
+
+    const std::vector<PreparedField>& fields_;
+    const std::vector<GameObject*>& objects_;
+    size_t next_ = 0;
+    bool searching_ = false;
+};
+
+GameObject* replayTemplate(Scene& scene, const PreparedTemplate& prepared, GameObject* parent, Vec3 position,
+                           Quat rotation) {
+    std::vector<GameObject*> objects;
+    std::vector<Component*> components;
+    objects.reserve(prepared.objects);
+    components.reserve(prepared.components);
+    for (const PreparedStep& s : prepared.steps) {
+        switch (s.kind) {
+            case PreparedStep::Create:
+                objects.push_back(scene.createObject(s.text, s.parent < 0 ? parent : objects[static_cast<size_t>(s.parent)]));
+                break;
+            case PreparedStep::Rename: objects[static_cast<size_t>(s.index)]->setName(s.text); break;
+            case PreparedStep::Tag: objects[static_cast<size_t>(s.index)]->setTag(s.text); break;
+            case PreparedStep::Deactivate: objects[static_cast<size_t>(s.index)]->setActive(false); break;
+            case PreparedStep::Position: objects[static_cast<size_t>(s.index)]->transform().setLocalPosition(s.vector); break;
+            case PreparedStep::Rotation: objects[static_cast<size_t>(s.index)]->transform().setLocalRotation(s.rotation); break;
+            case PreparedStep::Scale: objects[static_cast<size_t>(s.index)]->transform().setLocalScale(s.vector); break;
+            case PreparedStep::AddComponent:
+                components.push_back(objects[static_cast<size_t>(s.index)]->addComponent(*s.type));
+                break;
+            case PreparedStep::Enable: components[static_cast<size_t>(s.index)]->setEnabled(s.enabled); break;
+            case PreparedStep::Fields: {
+                Component* c = components[static_cast<size_t>(s.index)];
+                ReplayVisitor v(s.fields, objects);
+                c->describe(v);
+                if (!v.complete()) {
+                    v.searchRest();
+                    c->describe(v);
+                }
+                break;
+            }
+        }
+    }
+    GameObject* root = objects.front();
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+    return root;
+}
 }  // namespace
 
 GameObject* buildTemplate(Scene& scene, const ObjectTemplate& tpl, GameObject* parent, Vec3 position, Quat rotation) {
+    if (tpl.prepared) return replayTemplate(scene, *tpl.prepared, parent, position, rotation);
     try {
         return buildTemplateOrThrow(scene, tpl, parent, position, rotation);
     } catch (const LoadFailure& f) {
@@ -547,11 +776,15 @@ GameObject* buildTemplate(Scene& scene, const ObjectTemplate& tpl, GameObject* p
     }
 }
 
-// Checks a freshly parsed template by building it once into a scratch scene that is never activated.
-bool checkTemplate(const ObjectTemplate& tpl, std::string& error) {
+// Checks a freshly parsed template by building it once into a scratch scene that is never activated,
+// and keeps what that build did as the form its instances are made from.
+bool checkTemplate(ObjectTemplate& tpl, std::string& error) {
     try {
         Scene scratch(engineInstance(), "template check", -1);
-        buildTemplateOrThrow(scratch, tpl, nullptr, {}, {});
+        Recorder rec;
+        buildTemplateOrThrow(scratch, tpl, nullptr, {}, {}, &rec);
+        if (rec.usable && rec.out.objects > 0)
+            tpl.prepared = std::make_unique<PreparedTemplate>(std::move(rec.out));
         return true;
     } catch (const LoadFailure& f) {
         error = f.message;

@@ -329,17 +329,23 @@ void CurlWeb::collectAnswersLocked() {
 
 void CurlWeb::drainAt(int64_t frame) {
     const auto begun = std::chrono::steady_clock::now();
+    // The answers taken off the worker reach their texts; how many they were.
+    auto handOver = [this] {
+        for (Done& d : handing_) {
+            d.text->body = std::move(d.body);
+            d.text->finished = true;
+        }
+        const size_t n = handing_.size();
+        handing_.clear();
+        return n;
+    };
     if (deliverAfter_ < 0) {
         {
             std::lock_guard lock(mutex_);
             handing_.swap(done_);
             inFlight_ -= handing_.size();
         }
-        for (Done& d : handing_) {
-            d.text->body = std::move(d.body);
-            d.text->finished = true;
-        }
-        handing_.clear();
+        handOver();
     } else {
         // The results due by this frame are handed over whatever the network did meanwhile: an early
         // answer waits for its frame, a late one is waited for here.
@@ -354,12 +360,7 @@ void CurlWeb::drainAt(int64_t frame) {
                 answered_.wait(lock);
             }
         }
-        handed += handing_.size();
-        for (Done& d : handing_) {
-            d.text->body = std::move(d.body);
-            d.text->finished = true;
-        }
-        handing_.clear();
+        handed += handOver();
         for (Ticket& t : tickets_) {
             if (!due(t)) continue;
             t.text->body = std::move(t.body);
