@@ -80,9 +80,9 @@ bool RandomInput::pressRandomControl(engine::Scene& scene, bool adOnly) {
     engine::Button* button = candidates_[static_cast<size_t>(random_.range(0, static_cast<int32_t>(candidates_.size())))].get();
     auto* rect = button ? button->getComponent<engine::UiRect>() : nullptr;
     if (!rect) return false;
-    const engine::Vec2 screen = input_.screenSize();
-    const engine::Vec2 centre = rect->rect().center();
-    return tapAt(scene, {centre.x * screen.x / engine::kUiReferenceWidth, centre.y * screen.y / engine::kUiReferenceHeight});
+    // Where the control is drawn, through the canvas scaler the input reads fingers with.
+    const engine::Vec2 window = engine::referenceToWindow(rect->rect().center(), input_.screenSize());
+    return tapAt(scene, {window.x, input_.screenSize().y - window.y});
 }
 
 void RandomInput::stepDrag() {

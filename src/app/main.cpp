@@ -90,23 +90,16 @@ int main(int argc, char** argv) {
         std::cerr << "torus-arena: --record records the input of a window; leave out --headless\n";
         return 2;
     }
-    std::FILE* watchOut = stderr;
-    if (!options.watchOut.empty()) {
-        watchOut = std::fopen(options.watchOut.c_str(), "w");
-        if (!watchOut) {
-            std::cerr << "torus-arena: cannot write " << options.watchOut << "\n";
-            return 2;
-        }
-    }
-
-    std::FILE* frameTimes = nullptr;
-    if (!options.frameTimes.empty()) {
-        frameTimes = std::fopen(options.frameTimes.c_str(), "w");
-        if (!frameTimes) {
-            std::cerr << "torus-arena: cannot write " << options.frameTimes << "\n";
-            return 2;
-        }
-    }
+    // The output files named on the command line, opened before anything runs: a bad name ends here.
+    auto openOutput = [](const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (!file) std::cerr << "torus-arena: cannot write " << path << "\n";
+        return file;
+    };
+    std::FILE* watchOut = options.watchOut.empty() ? stderr : openOutput(options.watchOut);
+    if (!watchOut) return 2;
+    std::FILE* frameTimes = options.frameTimes.empty() ? nullptr : openOutput(options.frameTimes);
+    if (!options.frameTimes.empty() && !frameTimes) return 2;
 
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir;

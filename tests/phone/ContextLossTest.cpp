@@ -37,7 +37,7 @@ long differingPixels(const phone_test::Picture& a, const phone_test::Picture& b)
 TEST_P(ContextLoss, TheFrameAfterANewContextIsTheSamePicture) {
     game_.startRun();
     // Paused, the picture stands still: the arena, the ball, the cubes, the HUD and the pause menu's texts.
-    phone_test::WindowedGame::pushKey(SDLK_ESCAPE);
+    testsupport::pushKeyStroke(SDLK_ESCAPE);
     game_.frames(5);
     ASSERT_TRUE(game_.scene().find("Menus/Pause")->activeInHierarchy());
     const phone_test::Picture before = game_.screenshot();

@@ -176,7 +176,7 @@ TEST_P(ScreenShape, TheRunsControlsAreInsideApartAndWhole) {
 
 TEST_P(ScreenShape, ThePauseMenusButtonsAreInsideApartAndWhole) {
     game_.startRun();
-    phone_test::WindowedGame::pushKey(SDLK_ESCAPE);
+    testsupport::pushKeyStroke(SDLK_ESCAPE);
     game_.frames(5);
     const std::vector<Control> controls = controlsUnder(game_.scene(), {"Menus/Pause"});
     ASSERT_GE(controls.size(), 3u) << "the pause menu is on screen";

@@ -27,6 +27,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiRect.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 namespace phone_test {
@@ -115,9 +116,9 @@ public:
 
     // A left click at a window point, pressed in one frame and released in the next.
     void click(engine::Vec2 window) {
-        pushMouse(SDL_MOUSEBUTTONDOWN, window);
+        testsupport::pushButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(window.x), static_cast<int>(window.y));
         frames(1);
-        pushMouse(SDL_MOUSEBUTTONUP, window);
+        testsupport::pushButton(SDL_MOUSEBUTTONUP, static_cast<int>(window.x), static_cast<int>(window.y));
         frames(1);
     }
     // A click at the middle of an active UI element, where the player sees it.
@@ -134,15 +135,6 @@ public:
         e.type = w.type;
         if (w.type == SDL_WINDOWEVENT) e.window.event = w.window;
         SDL_PushEvent(&e);
-    }
-    static void pushKey(SDL_Keycode key) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = key;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&e);
-        }
     }
 
     // From the start screen into a run: the sign-in prompt cancelled, the start control pressed.
@@ -161,16 +153,6 @@ public:
     const testing_support::TempDir& dir() const { return dir_; }
 
 private:
-    static void pushMouse(Uint32 type, engine::Vec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(at.x);
-        e.button.y = static_cast<int>(at.y);
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
-    }
-
     testing_support::TempDir dir_;
     app::Options options_;
     std::unique_ptr<app::GameSystems> systems_;

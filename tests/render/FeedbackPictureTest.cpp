@@ -5,18 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/GameSystems.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
-#include "core/PrefKeys.h"
 #include "enemies/EnemyController.h"
 #include "platform/Engine.h"
-#include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/GameObject.h"
@@ -25,17 +21,15 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
 #include "player/PlayerStats.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-namespace keys = game::prefkeys;
-
-class FeedbackPicture : public ::testing::Test {
+class FeedbackPicture : public testsupport::GameFixture {
 protected:
     static constexpr int kWidth = 640, kHeight = 360;
 
     void SetUp() override {
-        engine::log::setConsoleLevel(engine::log::Level::Error);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::WindowConfig config;
         config.width = kWidth, config.height = kHeight, config.vsync = false;
@@ -48,25 +42,17 @@ protected:
             ui.draw(scene, size);
             return ui.drawCalls();
         });
-        engine::EngineConfig ec;
-        ec.assetsDir = TA_SOURCE_DIR "/assets";
-        systems = std::make_unique<app::GameSystems>();
-        eng = std::make_unique<engine::Engine>(ec);
-        systems->attach(*eng);
-        systems->input.setScreenSize(window.size());
-        eng->addSystem(&renderer);
-        for (std::string_view key : {keys::kIsOnStartQualityIntData, keys::kTutorialIsEnabled}) eng->prefs().setInt(key, 0);
-        ASSERT_TRUE(eng->loadSceneNow(0, error)) << error;
+        input().setScreenSize(window.size());
+        engine().addSystem(&renderer);
+        ASSERT_TRUE(loadScene(0));
         frames(2);
     }
     void TearDown() override {
-        if (eng) eng->removeSystem(&renderer);
+        engine().removeSystem(&renderer);
         if (window.isOpen()) {
             ui.shutdown();
             renderer.shutdown();
         }
-        eng.reset();
-        systems.reset();
         window.close();
     }
 
@@ -95,9 +81,10 @@ protected:
         int h_() const { return h; }
     };
 
+    // A frame of the window loop, and the picture it drew.
     Shot frame() {
         window.pollEvents(nullptr);
-        eng->frame(1.0f / 60.0f);
+        engine().frame(testsupport::kFrameSeconds);
         Shot s;
         EXPECT_TRUE(renderer.readPixels(s.rgba, s.w, s.h));
         window.swap();
@@ -106,27 +93,15 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    engine::Scene& scene() { return *eng->scene(); }
     engine::Vec2 windowPoint(engine::Vec2 screen) const { return {screen.x, static_cast<float>(kHeight) - screen.y}; }
-    void press(std::string_view path) {
-        engine::GameObject* o = scene().find(path);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << path;
-        const engine::Vec2 w = engine::referenceToWindow(o->getComponent<engine::UiRect>()->rect().center(), window.size());
-        systems->input.fingerDown(1, w);
-        frame();
-        systems->input.fingerUp(1, w);
-        frame();
-    }
 
     engine::Window window;
     engine::GlRenderer renderer;
     engine::UiRenderer ui;
-    std::unique_ptr<app::GameSystems> systems;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 TEST_F(FeedbackPicture, TheFrameATapLandsInFlashesTheCubeWhiteWhereTheFrameBeforeDidNot) {
-    press("Hud/Start/StartButton");
+    tapUi("Hud/Start/StartButton");
     game::EnemyController* cube = nullptr;
     engine::Vec2 screen;
     for (int i = 0; i < 600 && !cube; ++i) {
@@ -135,7 +110,7 @@ TEST_F(FeedbackPicture, TheFrameATapLandsInFlashesTheCubeWhiteWhereTheFrameBefor
             game::EnemyController* c = ref.get();
             const engine::Vec3 middle = c ? c->transform().position() + engine::Vec3{0, 0.5f, 0} : engine::Vec3{};
             if (c && c->Health > static_cast<float>(game::Gf::master->playerStats->PlayerDamage) &&
-                systems->input.worldToScreen(scene(), middle, screen) && !systems->input.uiElementAt(scene(), screen) &&
+                input().worldToScreen(scene(), middle, screen) && !input().uiElementAt(scene(), screen) &&
                 screen.x > 40 && screen.y > 40 && screen.x < kWidth - 40 && screen.y < kHeight - 40) {
                 cube = c;
                 break;
@@ -145,9 +120,9 @@ TEST_F(FeedbackPicture, TheFrameATapLandsInFlashesTheCubeWhiteWhereTheFrameBefor
     ASSERT_NE(cube, nullptr) << "no cube came into the open";
     const Shot before = frame();
     const float health = cube->Health;
-    systems->input.fingerDown(2, windowPoint(screen));
+    input().fingerDown(2, windowPoint(screen));
     const Shot down = frame();
-    systems->input.fingerUp(2, windowPoint(screen));
+    input().fingerUp(2, windowPoint(screen));
     const Shot up = frame();
     ASSERT_LT(cube->Health, health) << "the tap did not land";
     const int whiteBefore = before.whiteNear(screen, 12);
@@ -159,7 +134,7 @@ TEST_F(FeedbackPicture, TheFrameATapLandsInFlashesTheCubeWhiteWhereTheFrameBefor
 }
 
 TEST_F(FeedbackPicture, TheCoinCounterCountsUpToANewBalanceOverManyFrames) {
-    press("Hud/Start/StartButton");
+    tapUi("Hud/Start/StartButton");
     game::PlayerStats& stats = *game::Gf::master->playerStats;
     const int32_t start = stats.Coins;
     auto* shown = scene().find("Shop/Coins/Shown")->getComponent<engine::Text>();
@@ -172,10 +147,10 @@ TEST_F(FeedbackPicture, TheCoinCounterCountsUpToANewBalanceOverManyFrames) {
     ASSERT_NE(coin, nullptr);
     frame();
     engine::Vec2 screen;
-    ASSERT_TRUE(systems->input.worldToScreen(scene(), coin->transform().position() + engine::Vec3{0, 0.5f, 0}, screen));
-    systems->input.fingerDown(3, windowPoint(screen));
+    ASSERT_TRUE(input().worldToScreen(scene(), coin->transform().position() + engine::Vec3{0, 0.5f, 0}, screen));
+    input().fingerDown(3, windowPoint(screen));
     frame();
-    systems->input.fingerUp(3, windowPoint(screen));
+    input().fingerUp(3, windowPoint(screen));
     frame();
     const int32_t balance = stats.Coins;
     ASSERT_GT(balance, start + 1) << "the coin was not collected (or was worth one)";

@@ -21,6 +21,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Text.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -128,26 +129,9 @@ TEST_F(OverlayModel, EditsGoThroughTheFieldsAndRefuseWrongTargets) {
     EXPECT_TRUE(text->bold);
 }
 
-void push(Uint32 type, SDL_Keycode key = 0, int x = 0, int y = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
-        e.key.keysym.sym = key;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    }
-    SDL_PushEvent(&e);
-}
-
-void motion(int x, int y, bool held) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x, e.motion.y = y;
-    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
-    SDL_PushEvent(&e);
-}
+using testsupport::pushButton;
+using testsupport::pushKey;
+using testsupport::pushMotion;
 
 void typed(const char* text) {
     SDL_Event e{};
@@ -158,9 +142,9 @@ void typed(const char* text) {
 
 // A key stroke as a keyboard sends it: down, the character, up.
 void stroke(SDL_Keycode key, const char* text = nullptr) {
-    push(SDL_KEYDOWN, key);
+    pushKey(SDL_KEYDOWN, key);
     if (text) typed(text);
-    push(SDL_KEYUP, key);
+    pushKey(SDL_KEYUP, key);
 }
 
 // Claims the presses left of x = 100, as the overlay's windows would, and types while asked to.
@@ -190,16 +174,16 @@ TEST_F(OverlayModel, WhatTheClaimantTakesStaysOutOfTheGameToItsRelease) {
         frames(1);
         return input.touchCount();
     };
-    push(SDL_MOUSEBUTTONDOWN, 0, 20, 20);
+    pushButton(SDL_MOUSEBUTTONDOWN, 20, 20);
     EXPECT_EQ(step(), 0) << "a press on the claimant";
-    motion(600, 300, true);
-    push(SDL_MOUSEBUTTONUP, 0, 600, 300);  // dragged off it while held: still not the game's
+    pushMotion(600, 300, true);
+    pushButton(SDL_MOUSEBUTTONUP, 600, 300);  // dragged off it while held: still not the game's
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(claim.releases, 1);
-    push(SDL_MOUSEBUTTONDOWN, 0, 600, 300);
+    pushButton(SDL_MOUSEBUTTONDOWN, 600, 300);
     EXPECT_EQ(step(), 1) << "a press in the game";
-    motion(20, 20, true);
-    push(SDL_MOUSEBUTTONUP, 0, 20, 20);  // a press that began in the game is followed to its release
+    pushMotion(20, 20, true);
+    pushButton(SDL_MOUSEBUTTONUP, 20, 20);  // a press that began in the game is followed to its release
     step();
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(claim.presses, 1);
@@ -209,15 +193,15 @@ TEST_F(OverlayModel, WhatTheClaimantTakesStaysOutOfTheGameToItsRelease) {
     stroke(SDLK_w);
     step();
     EXPECT_TRUE(input.keyPressedThisFrame(engine::Key::W));
-    push(SDL_KEYDOWN, SDLK_a);
+    pushKey(SDL_KEYDOWN, SDLK_a);
     step();
     claim.typing = true;
     stroke(SDLK_w);
-    push(SDL_KEYUP, SDLK_a);
+    pushKey(SDL_KEYUP, SDLK_a);
     step();
     EXPECT_FALSE(input.keyPressedThisFrame(engine::Key::W));
     EXPECT_FALSE(input.keyHeld(engine::Key::A)) << "the key held before the typing began is let go";
-    push(SDL_KEYDOWN, SDLK_F1);
+    pushKey(SDL_KEYDOWN, SDLK_F1);
     step();
     EXPECT_TRUE(input.keyPressedThisFrame(engine::Key::F1)) << "the overlay's own key still toggles it";
     window.setInputClaim(nullptr);
@@ -274,9 +258,9 @@ protected:
     }
     // Down and up in one pump of the events: a click quicker than a frame.
     void click(int x, int y) {
-        motion(x, y, false);
-        push(SDL_MOUSEBUTTONDOWN, 0, x, y);
-        push(SDL_MOUSEBUTTONUP, 0, x, y);
+        pushMotion(x, y, false);
+        pushButton(SDL_MOUSEBUTTONDOWN, x, y);
+        pushButton(SDL_MOUSEBUTTONUP, x, y);
     }
     Knob& knob() { return *scene().findByName("Dial")->getComponent<Knob>(); }
     long long indexOf(const char* name) {
@@ -308,16 +292,16 @@ TEST_F(OverlayInput, DraggingAFieldAndTypingInOneReachTheFieldAndNotTheGame) {
     ASSERT_EQ(desktop->overlaySelection(), indexOf("Dial"));
 
     // The mouse comes onto the field and presses in the same pump, then drags it to the right.
-    motion(kFieldX, kTurnY, false);
-    push(SDL_MOUSEBUTTONDOWN, 0, kFieldX, kTurnY);
+    pushMotion(kFieldX, kTurnY, false);
+    pushButton(SDL_MOUSEBUTTONDOWN, kFieldX, kTurnY);
     run(1);
     EXPECT_EQ(systems.input.touchCount(), 0) << "the press is the overlay's";
     for (int dx = 20; dx <= 80; dx += 20) {
-        motion(kFieldX + dx, kTurnY, true);
+        pushMotion(kFieldX + dx, kTurnY, true);
         run(1);
         EXPECT_EQ(systems.input.touchCount(), 0) << "the drag does not roll the ball";
     }
-    push(SDL_MOUSEBUTTONUP, 0, kFieldX + 80, kTurnY);
+    pushButton(SDL_MOUSEBUTTONUP, kFieldX + 80, kTurnY);
     run(2);
     EXPECT_GT(knob().turn, 1.5f) << "the drag turned the field";
 
@@ -362,8 +346,7 @@ TEST(OverlayWindow, F1OpensTheOverlayAndAFrameDrawsIt) {
     ASSERT_TRUE(desktop.overlayReady());
     ASSERT_TRUE(engine.loadSceneNow(0, error)) << error;
     EXPECT_FALSE(desktop.overlayOpen());
-    push(SDL_KEYDOWN, SDLK_F1);
-    push(SDL_KEYUP, SDLK_F1);
+    testsupport::pushKeyStroke(SDLK_F1);
     ASSERT_TRUE(desktop.run());
     EXPECT_TRUE(desktop.overlayOpen());
     EXPECT_GT(desktop.lastOverlayDrawCalls(), 0);

@@ -7,6 +7,11 @@
 #include <regex>
 #include <string>
 
+#include "app/RandomInput.h"
+#include "engine/EngineFixture.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
 #include "support/BinaryRun.h"
 #include "support/TempDir.h"
 
@@ -63,5 +68,37 @@ TEST(RandomInput, TheSameSeedGivesTheSameStorm) {
     };
     EXPECT_EQ(played(first), played(second));
 }
+
+// A press of a control lands on the control on a screen of any shape: the random player finds where it
+// is drawn through the canvas scaler, as the input reads the finger. One button in the middle of the
+// screen and nothing else to press: every press clicks it (a random tap on it may click it too).
+class RandomPresses : public EngineTest, public ::testing::WithParamInterface<engine::Vec2> {};
+
+TEST_P(RandomPresses, EveryPressClicksTheControlItAimsAt) {
+    writeScenes({{"s", R"({"objects": [{"id": 1, "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": 2, "name": "Press", "components": [
+            {"type": "UiRect", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [240, 120]}},
+            {"type": "Image"}, {"type": "Button"}]}]}]})"}});
+    start();
+    engine::InputSystem input;
+    eng->addSystem(&input);
+    input.setScreenSize(GetParam());
+    app::RandomInput random(input, 5);
+    eng->addSystem(&random);
+    frames(60 * 60);
+    eng->removeSystem(&random);
+    eng->removeSystem(&input);
+    const engine::Button* button = scene().findByName("Press")->getComponent<engine::Button>();
+    ASSERT_GT(random.counts().presses, 10);
+    EXPECT_GE(button->clickCount(), random.counts().presses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RandomPresses,
+                         ::testing::Values(engine::Vec2{1920, 1080}, engine::Vec2{1080, 1080}, engine::Vec2{2400, 1080},
+                                           engine::Vec2{1080, 2400}),
+                         [](const ::testing::TestParamInfo<engine::Vec2>& info) {
+                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "support/BinaryRun.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -127,23 +128,6 @@ public:
     void lateFrame(engine::Scene& scene) override {
         // Late enough that cubes are out and where the player rolls decides what they hit.
         const int64_t f = scene.engine().clock().frame - 200;
-        auto mouse = [](Uint32 type, int x, int y) {
-            SDL_Event e{};
-            e.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
-            } else {
-                e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
-                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            }
-            SDL_PushEvent(&e);
-        };
-        auto key = [](Uint32 type, SDL_Keycode sym) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = sym;
-            SDL_PushEvent(&e);
-        };
         auto finger = [](Uint32 type, float x, float y) {
             SDL_Event e{};
             e.type = type;
@@ -151,11 +135,11 @@ public:
             SDL_PushEvent(&e);
         };
         // A drag of the mouse to the left, a held key, and a touch drag to the right.
-        if (f == 20) mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-        if (f > 20 && f <= 60) mouse(SDL_MOUSEMOTION, 640 - 6 * static_cast<int>(f - 20), 360 + static_cast<int>(f - 20));
-        if (f == 61) mouse(SDL_MOUSEBUTTONUP, 400, 400);
-        if (f == 70) key(SDL_KEYDOWN, SDLK_UP);
-        if (f == 110) key(SDL_KEYUP, SDLK_UP);
+        if (f == 20) testsupport::pushButton(SDL_MOUSEBUTTONDOWN, 640, 360);
+        if (f > 20 && f <= 60) testsupport::pushMotion(640 - 6 * static_cast<int>(f - 20), 360 + static_cast<int>(f - 20), true);
+        if (f == 61) testsupport::pushButton(SDL_MOUSEBUTTONUP, 400, 400);
+        if (f == 70) testsupport::pushKey(SDL_KEYDOWN, SDLK_UP);
+        if (f == 110) testsupport::pushKey(SDL_KEYUP, SDLK_UP);
         if (f == 120) finger(SDL_FINGERDOWN, 0.5f, 0.5f);
         if (f > 120 && f <= 150) finger(SDL_FINGERMOTION, 0.5f + 0.01f * static_cast<float>(f - 120), 0.5f);
         if (f == 151) finger(SDL_FINGERUP, 0.8f, 0.5f);

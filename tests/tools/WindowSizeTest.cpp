@@ -20,6 +20,7 @@
 #include "app/Options.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,14 +40,6 @@ void expectAFullFrame(const std::string& png, int width, int height) {
     const unsigned char* floor = img + 3 * ((h * 2 / 3) * w + w / 2 + w / 5);
     EXPECT_GT(floor[0], 40) << "the floor in the lower middle";
     stbi_image_free(img);
-}
-
-void pushKey(Uint32 type, SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = key;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
 }
 
 TEST(WindowSize, AfterAFullscreenSwitchTheFrameFollowsTheSurfaceOffscreen) {
@@ -71,8 +64,7 @@ TEST(WindowSize, AfterAFullscreenSwitchTheFrameFollowsTheSurfaceOffscreen) {
         const engine::Vec2 surface = desktop.framebufferSize();
         ASSERT_GT(surface.x, 0);
         // The offscreen surface keeps its size; the system reports the display's for the fullscreen window.
-        pushKey(SDL_KEYDOWN, SDLK_F11);
-        pushKey(SDL_KEYUP, SDLK_F11);
+        testsupport::pushKeyStroke(SDLK_F11);
         ASSERT_TRUE(desktop.run());
         EXPECT_EQ(desktop.framebufferSize().x, surface.x);
         EXPECT_EQ(desktop.framebufferSize().y, surface.y);

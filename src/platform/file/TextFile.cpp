@@ -143,6 +143,16 @@ DataFileView::DataFileView(const std::string& path) {
     }
 }
 
+DataFileView openFontFace(const std::string& assetsDir, const FontFace& face, std::string& from) {
+    if (!assetsDir.empty()) {
+        from = assetsDir + "/fonts/" + face.file;
+        DataFileView own(from);
+        if (!own.empty()) return own;
+    }
+    from = face.system;
+    return DataFileView(from);
+}
+
 DataFileView::DataFileView(DataFileView&& o) noexcept
     : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)),
       read_(std::move(o.read_)) {}

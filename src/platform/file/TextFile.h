@@ -47,4 +47,18 @@ private:
     std::vector<unsigned char> read_;
 };
 
+// The font faces the game draws with: a file of the game's own fonts/ folder where the build packs them
+// (the APK), else the system's copy.
+struct FontFace {
+    const char* file;
+    const char* system;
+};
+inline constexpr FontFace kFontRegular{"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+inline constexpr FontFace kFontBold{"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+inline constexpr FontFace kFontJapanese{"ipaexg.ttf", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"};
+
+// A face's bytes, the game's own (under assetsDir) before the system's; empty when neither reads.
+// `from` names the file read last.
+DataFileView openFontFace(const std::string& assetsDir, const FontFace& face, std::string& from);
+
 }  // namespace engine

@@ -485,17 +485,15 @@ void GlRenderer::Impl::makeAtlas() {
     std::vector<uint8_t> texels(static_cast<size_t>(kAtlasWidth * kAtlasHeight), 0);
     FT_Library ft = nullptr;
     FT_Face face = nullptr;
-    // Through the file layer: the game's own fonts/ folder where the build packs one (the APK), else the
-    // system's. The bytes stay mapped until the face is done with, below.
+    // Through the file layer, the bold face the UI draws with, else its regular one. The bytes stay
+    // mapped until the face is done with, below.
     const Engine* engine = Engine::current();
     const std::string assets = engine ? engine->config().assetsDir : std::string();
-    const std::string fonts[] = {assets + "/fonts/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     DataFileView bytes;
     if (FT_Init_FreeType(&ft) == 0) {
-        for (const std::string& path : fonts) {
-            if (assets.empty() && path.rfind("/fonts/", 0) == 0) continue;
-            bytes = DataFileView(path);
+        for (const FontFace& font : {kFontBold, kFontRegular}) {
+            std::string from;
+            bytes = openFontFace(assets, font, from);
             if (!bytes.empty() && FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(bytes.data()),
                                                      static_cast<FT_Long>(bytes.size()), 0, &face) == 0)
                 break;

@@ -37,30 +37,6 @@ static_assert(sizeof(ImDrawVert) == sizeof(UiVertex) && offsetof(ImDrawVert, pos
                   offsetof(ImDrawVert, uv) == offsetof(UiVertex, u) && offsetof(ImDrawVert, col) == offsetof(UiVertex, rgba),
               "UI vertices are uploaded straight from the draw list");
 
-// The faces: from the game's own fonts/ folder where the build packs them (the APK), else the system's.
-struct FontFace {
-    const char* file;
-    const char* system;
-};
-constexpr FontFace kFontRegular{"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-constexpr FontFace kFontBold{"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-constexpr FontFace kFontJapanese{"ipaexg.ttf", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"};
-
-// The face's bytes through the file layer: mapped read-only on the desktop, so only the pages the
-// rasteriser touches (tables and the glyphs the atlas bakes) take memory, a small part of the
-// several-megabyte Japanese face, and nothing is copied before the first frame.
-DataFileView openFace(const std::string& assetsDir, const FontFace& face, std::string& from) {
-    if (!assetsDir.empty()) {
-        from = assetsDir + "/fonts/" + face.file;
-        if (dataFileExists(from)) {
-            DataFileView own(from);
-            if (!own.empty()) return own;
-        }
-    }
-    from = face.system;
-    return DataFileView(from);
-}
-
 // [px] glyph height the atlas is rasterised at; texts of other sizes scale it. 48 keeps 36-72 px texts
 // crisp on a 1080p window while the atlas of a few hundred glyphs stays within 1024x1024 (limit 16..128).
 constexpr float kGlyphBakePixels = 48.0f;
@@ -212,12 +188,15 @@ ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bo
 int UiRenderer::Impl::readFonts(const std::string& dir) {
     glyphs = GlyphSet();
     const int texts = collectShippedTexts(dir, glyphs);
+    // Through the file layer: mapped read-only on the desktop, so only the pages the rasteriser touches
+    // (tables and the glyphs the atlas bakes) take memory, a small part of the several-megabyte Japanese
+    // face, and nothing is copied before the first frame.
     std::string from;
-    regularData = openFace(dir, kFontRegular, from);
+    regularData = openFontFace(dir, kFontRegular, from);
     if (regularData.empty()) log::warning("UI fonts: cannot read " + from + "; ASCII only");
-    boldData = openFace(dir, kFontBold, from);
+    boldData = openFontFace(dir, kFontBold, from);
     if (boldData.empty()) log::warning("UI fonts: cannot read " + from + "; bold texts use the regular face");
-    japaneseData = openFace(dir, kFontJapanese, from);
+    japaneseData = openFontFace(dir, kFontJapanese, from);
     if (japaneseData.empty()) log::warning("UI fonts: cannot read " + from + "; no Japanese");
     return texts;
 }
