@@ -266,6 +266,16 @@ def main():
     t.add("statistics save after a kill (26 keys)", "≤ 30 µs",
           [r["ms"] * 1000 for r in store.get("BM_StatisticsSave/iterations:3000/manual_time", [])], "µs",
           lambda m: m <= 30)
+    # The store's durability promise (what a kill may cost): every write on disk within 100 ms with
+    # nobody draining. Gated on the worst write seen, not a median; the kill tests check no time.
+    reach = run_benchmark(build, "bench_store", "BM_WriteReachesTheFile", reps)
+    for figure, runs in (("a write on disk, nobody draining (worst of 200, writer polling)",
+                          reach.get("BM_WriteReachesTheFile/iterations:200/manual_time", [])),
+                         ("the same for the first write after 30 s of quiet (worst of 12)",
+                          reach.get("BM_WriteReachesTheFileAfterQuiet/iterations:1/repeats:1/manual_time", []))):
+        worst = [r["worst_ms"] for r in runs if "worst_ms" in r]
+        t.add(figure, "≤ 100 ms", worst, "ms", lambda m, w=worst: max(w) <= 100,
+              note="median write %s ms" % ("%.3g" % med([r["median_ms"] for r in runs]) if runs else "?"))
 
     sections = [worst_frames(build, env, t)]
     if a.peer:
@@ -586,6 +596,10 @@ Machine: %s.
   writes of a statistics save. A write is a map update and a push onto a queue with room reserved;
   it never wakes the writer (a system call), which looks for writes every 10 ms while the game writes
   and every 40 ms after 30 s without one.
+- Store on disk: from a write, with nobody draining, until a second, read-only connection to the file
+  (the way the next start reads it) sees it, looking every 100 us; a random pause before each write
+  spreads the writes over the phases of the writer's polls. The second row waits 31 s first, past the
+  store's linger, for a dozen stores at once. The row is the worst write; the note the median.
 
 ## Notes
 

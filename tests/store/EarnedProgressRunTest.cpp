@@ -4,6 +4,7 @@
 #include "core/PrefKeys.h"
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
+#include "store/KillChild.h"
 #include "store/ProgramLaunch.h"
 #include "store/StoreTestFiles.h"
 
@@ -90,23 +91,38 @@ TEST_F(EarnedProgressRun, AFreeCoinsRewardSurvivesARestartWithinASecond) {
 
 // Removing ads for 5000 of 6000 coins, then SIGKILL at delays from at once to well past the time a
 // commit takes: the store never holds the removal without the payment or the payment without the
-// removal. Only the last kill, seconds later, expects the purchase on disk: how soon the writer
-// commits depends on the machine's load, and what matters here is that no kill splits the unit.
+// removal. The last kill waits until a reader of the file sees the purchase committed (the program
+// never drains mid-run, so the writer has to get it there on its own) and then expects all of it kept.
+// No kill expects anything by how long it waited: how soon the writer commits is bench_store's figure.
 TEST_F(EarnedProgressRun, ARemoveAdsPurchaseKilledWithinASecondKeepsExactlyWhatWasPaidFor) {
     store_test::writeBytes(file("steps.json"), R"([
         {"frame": 30, "press": "Hud/Start/RemoveAds"},
         {"real": 2.0, "press": "RemoveAdsPanel/Canvas/Panel/Buy1"}])");
     const std::regex removed("\"ZuboAdsManager.isEnabledMaster\",\"value\":0");
-    for (const auto delay : {0ms, 2ms, 10ms, 40ms, 150ms, 400ms, 900ms, 5000ms}) {
-        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " ms after the purchase");
-        const std::string folder = data() + std::to_string(delay.count());
+    constexpr auto kOnceCommitted = -1ms;
+    for (const auto delay : {0ms, 2ms, 10ms, 40ms, 150ms, 400ms, 900ms, kOnceCommitted}) {
+        const bool onceCommitted = delay == kOnceCommitted;
+        SCOPED_TRACE(onceCommitted ? std::string("killed once the file holds the purchase")
+                                   : "killed " + std::to_string(delay.count()) + " ms after the purchase");
+        const std::string folder = data() + (onceCommitted ? std::string("committed") : std::to_string(delay.count()));
         const std::string watch = folder + "-watch.jsonl";
         Launched run(args({"--headless", "--seconds", "3600", "--seed", "3", "--data-dir", folder, "--script",
                            file("steps.json"), "--pref", "Coins=int:6000", "--watch",
                            "ZuboAdsManager.isEnabledMaster", "--watch-out", watch}),
                      file("out.txt"));
         ASSERT_TRUE(store_test::waitForText(run, watch, removed)) << run.output();
-        std::this_thread::sleep_for(delay);
+        if (onceCommitted) {
+            const std::string prefs = folder + "/prefs.db";
+            const std::string adsKey(keys::kAdsIsEnabledMaster);
+            const auto stuck = std::chrono::steady_clock::now() + store_test::kStuckAfter;
+            while (store_test::committedText(prefs, adsKey) != "0" && run.running() &&
+                   std::chrono::steady_clock::now() < stuck)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(store_test::committedText(prefs, adsKey), "0")
+                << "the purchase never reached the file without a drain:\n" << run.output();
+        } else {
+            std::this_thread::sleep_for(delay);
+        }
         run.send(SIGKILL);
         run.wait();
         ASSERT_EQ(run.endedBySignal(), SIGKILL) << "the program ended before the kill:\n" << run.output();
@@ -117,7 +133,7 @@ TEST_F(EarnedProgressRun, ARemoveAdsPurchaseKilledWithinASecondKeepsExactlyWhatW
         } else {
             EXPECT_NE(s.adsOn, 0);  // absent (never removed) or 1
             EXPECT_EQ(s.coins, 6000) << "paid for a removal that is not there";
-            EXPECT_NE(delay, 5000ms) << "the purchase was still not on disk seconds after it";
+            EXPECT_FALSE(onceCommitted) << "the file held the removal before the kill and lost it after";
         }
     }
 }

@@ -1,6 +1,9 @@
-// The store against the game being killed: a forked child writes and acknowledges over a pipe, the
-// parent SIGKILLs it and reopens the file. An acknowledged write may be lost only if it was younger
-// than 100 ms at the kill; whatever is on disk must be a value the child actually wrote.
+// The store against the game being killed: a forked child writes and reports over a pipe, the parent
+// SIGKILLs it and reopens the file. Nothing here depends on how fast the store commits: a write the
+// child has seen committed (a drain() returned after it) must be on disk, the file must hold the writes
+// up to some point and none after it (a commit lands whole), every value must be one the child wrote to
+// that key, and a write left to the writer alone must reach the file by itself. How soon it does (the
+// store's promise: within 100 ms) is measured by bench_store, BM_WriteReachesTheFile.
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
 #include "store/KillChild.h"
@@ -42,26 +45,33 @@ protected:
     store_test::TempDir dir_;
 };
 
-TEST_F(KillTest, AcknowledgedWriteSurvivesSigkill) {
+// No drain: the writer must take the writes to the file on its own (the game never drains mid-run).
+// The parent watches the file through a reader of its own until all three are committed, then kills.
+TEST_F(KillTest, AWriteReachesTheFileOnItsOwnAndSurvivesSigkill) {
     Child child = spawn(dir_.path(), [](PrefStore& store, int ackFd) {
         store.setInt("Survives Kill", 4242);
-        store.setFloat("Survives Kill Float", 0.1f);
+        store.setFloat("Survives Kill Float", 0.5f);
         store.setString("Survives Kill Text", "still here");
-        const char ack = 'w';
-        writeAll(ackFd, &ack, 1);
+        reportWritten(ackFd, 3);
     });
     ASSERT_GT(child.pid, 0);
-    pollfd pfd{child.ackFd, POLLIN, 0};
-    ASSERT_EQ(poll(&pfd, 1, 10000), 1) << "the child never acknowledged";
-    char ack = 0;
-    ASSERT_EQ(read(child.ackFd, &ack, 1), 1);
-    std::this_thread::sleep_for(200ms);
+    Reports reports(child.ackFd);
+    const std::string file = dir_.file("prefs.db");
+    const auto onDisk = [&] {
+        return committedText(file, "Survives Kill") == "4242" && committedText(file, "Survives Kill Float") == "0.5" &&
+               committedText(file, "Survives Kill Text") == "still here";
+    };
+    const Clock::time_point stuck = Clock::now() + kStuckAfter;
+    bool committed = false;
+    while (!(committed = reports.written() == 3 && onDisk()) && Clock::now() < stuck) reports.read(1);
     EXPECT_TRUE(killAndReap(child));
     close(child.ackFd);
+    ASSERT_TRUE(committed) << "the writes never reached the file without a drain (reported: " << reports.written()
+                           << ")";
 
     PrefStore store(dir_.path());
     EXPECT_EQ(store.getInt("Survives Kill"), 4242);
-    EXPECT_EQ(store.getFloat("Survives Kill Float"), 0.1f);
+    EXPECT_EQ(store.getFloat("Survives Kill Float"), 0.5f);
     EXPECT_EQ(store.getString("Survives Kill Text"), "still here");
     EXPECT_EQ(engine::log::count(Level::Error, "prefs"), 0);
 }
@@ -79,14 +89,23 @@ void writeSentinels(PrefStore& store) {
     store.setString(kKeyNames[2], std::to_string(kSentinel));
 }
 
-void writeSequence(PrefStore& store, int ackFd) {
+// The child: the writes in sequence, each reported, and after every 1 to 200 of them (drawn from the
+// seed) a drain, reported as committed once it returns.
+void writeSequence(PrefStore& store, int ackFd, unsigned seed) {
+    std::mt19937 rng(seed);
+    uint32_t drainAt = 1 + rng() % 200;
     for (uint32_t i = 1; i < kMaxWrites; ++i) {
         switch (i % kKeys) {
             case 0: store.setInt(kKeyNames[0], static_cast<int32_t>(i)); break;
             case 1: store.setFloat(kKeyNames[1], static_cast<float>(i)); break;
             default: store.setString(kKeyNames[2], std::to_string(i)); break;
         }
-        if (!writeAll(ackFd, &i, sizeof i)) return;
+        if (!reportWritten(ackFd, i)) return;
+        if (i == drainAt) {
+            store.drain();
+            if (!reportCommitted(ackFd, i)) return;
+            drainAt = i + 1 + rng() % 200;
+        }
     }
 }
 
@@ -111,97 +130,69 @@ std::optional<int64_t> storedSequence(const PrefStore& store, int k) {
     }
 }
 
-TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseOldAcknowledgedWrites) {
+TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseCommittedWritesNorSplitACommit) {
     constexpr int kRounds = 20;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // Even rounds count from fork, so some kills land while the child is still opening the file; odd
-    // rounds count from the first acknowledgement, so there are always writes old enough to be owed.
+    // The clock only picks the moment of the kill. Even rounds count from the fork, so some kills land
+    // while the child is still opening the file; odd rounds count from the first drain that returned,
+    // so every one of them has committed writes to check.
     std::uniform_int_distribution<int> fromFork(5, 250);
-    std::uniform_int_distribution<int> fromFirstAck(110, 200);
+    std::uniform_int_distribution<int> fromFirstCommit(0, 100);
 
     {
         PrefStore store(dir_.path());
         writeSentinels(store);
     }
-    int roundsWithDurableAcks = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const unsigned childSeed = static_cast<unsigned>(rng());
         const Clock::time_point start = Clock::now();
-        Child child = spawn(dir_.path(), writeSequence);
+        Child child = spawn(dir_.path(), [childSeed](PrefStore& s, int ackFd) { writeSequence(s, ackFd, childSeed); });
         ASSERT_GT(child.pid, 0);
-        const bool countFromAck = round % 2 == 1;
-        const auto delay = std::chrono::milliseconds(countFromAck ? fromFirstAck(rng) : fromFork(rng));
-        Clock::time_point killAt = countFromAck ? Clock::time_point::max() : start + delay;
-        Clock::time_point durableCutoff = killAt - kDurableAfter;
-        const Clock::time_point giveUp = start + 10s;
-
-        // required[k]: the newest write to key k acknowledged at least 100 ms before the kill. An ack's
-        // time is when the parent read it, never earlier than when it was sent, so this errs safe.
-        std::array<int64_t, kKeys> required{};
-        uint32_t newestAck = 0;
-        std::array<char, 1 << 16> buffer;
-        size_t carried = 0;
-        const auto consume = [&](size_t bytes, Clock::time_point readAt) {
-            carried += bytes;
-            size_t used = 0;
-            for (; used + sizeof(uint32_t) <= carried; used += sizeof(uint32_t)) {
-                uint32_t i = 0;
-                std::memcpy(&i, buffer.data() + used, sizeof i);
-                newestAck = std::max(newestAck, i);
-                if (readAt <= durableCutoff) required[i % kKeys] = std::max<int64_t>(required[i % kKeys], i);
-            }
-            std::memmove(buffer.data(), buffer.data() + used, carried - used);
-            carried -= used;
-        };
-        bool acknowledged = false;
-        for (Clock::time_point now = Clock::now(); now < killAt && now < giveUp; now = Clock::now()) {
-            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, giveUp) - now);
-            pollfd pfd{child.ackFd, POLLIN, 0};
-            if (poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(waitMs.count(), 1, 100))) <= 0) continue;
-            const ssize_t n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried);
-            if (n <= 0) continue;
-            const Clock::time_point readAt = Clock::now();
-            if (!acknowledged && countFromAck) {
-                killAt = readAt + delay;
-                durableCutoff = killAt - kDurableAfter;
-            }
-            acknowledged = true;
-            consume(static_cast<size_t>(n), readAt);
+        const bool fromCommit = round % 2 == 1;
+        const auto delay = std::chrono::milliseconds(fromCommit ? fromFirstCommit(rng) : fromFork(rng));
+        Clock::time_point killAt = fromCommit ? Clock::time_point::max() : start + delay;
+        const Clock::time_point stuck = start + kStuckAfter;
+        Reports reports(child.ackFd);
+        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
+            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
+            reports.read(static_cast<int>(std::clamp<int64_t>(waitMs.count(), 1, 100)));
+            if (fromCommit && killAt == Clock::time_point::max() && reports.committed() > 0)
+                killAt = Clock::now() + delay;
         }
         ASSERT_TRUE(killAndReap(child));
-        ASSERT_TRUE(acknowledged || !countFromAck) << "the child never acknowledged a write";
-        // Acks still in the pipe were sent before the kill: they only raise the newest-written bound.
-        for (ssize_t n; (n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried)) > 0;)
-            consume(static_cast<size_t>(n), Clock::time_point::max());
+        reports.readRest();
         close(child.ackFd);
+        ASSERT_TRUE(!fromCommit || reports.committed() > 0) << "no drain returned: the store never committed";
 
         engine::log::clearHistory();
         PrefStore store(dir_.path());
         EXPECT_EQ(engine::log::count(Level::Error, "prefs"), 0) << "the file did not survive the kill";
-        bool anyRequired = false;
+        std::array<int64_t, kKeys> v{};
+        for (int k = 0; k < kKeys; ++k) {
+            const std::optional<int64_t> stored = storedSequence(store, k);
+            ASSERT_TRUE(stored.has_value()) << kKeyNames[k] << " is missing or holds something never written";
+            v[k] = *stored;
+        }
+        // Commits land whole and in order, so the file holds the writes up to some write, none after it.
+        const int64_t through = std::max<int64_t>(0, *std::max_element(v.begin(), v.end()));
+        // The child may have stored write written + 1 and died before reporting it.
+        EXPECT_LE(through, int64_t{reports.written()} + 1) << "write " << through << " was never made";
+        EXPECT_GE(through, int64_t{reports.committed()})
+            << "a drain returned after write " << reports.committed() << ", but the file holds only up to " << through;
         for (int k = 0; k < kKeys; ++k) {
             SCOPED_TRACE(kKeyNames[k]);
-            const std::optional<int64_t> v = storedSequence(store, k);
-            ASSERT_TRUE(v.has_value()) << "key missing or holds something never written";
-            anyRequired |= required[k] > 0;
-            if (*v == kSentinel) {
-                EXPECT_EQ(required[k], 0) << "write " << required[k] << " was acknowledged "
-                                          << kDurableAfter.count() << " ms before the kill but is lost";
-                continue;
+            const int64_t expected = newestWriteTo(k, through, kKeys);
+            if (v[k] != kSentinel) {
+                EXPECT_EQ(v[k] % kKeys, k) << "value " << v[k] << " was never written to this key";
             }
-            EXPECT_EQ(*v % kKeys, k) << "value " << *v << " was never written to this key";
-            // The child may have stored write newestAck + 1 and died before acknowledging it.
-            EXPECT_LE(*v, int64_t{newestAck} + 1) << "value " << *v << " was never written";
-            EXPECT_GE(*v, required[k]) << "holds " << *v << " but " << required[k] << " was acknowledged "
-                                       << kDurableAfter.count() << " ms before the kill";
+            EXPECT_EQ(v[k], expected == 0 ? kSentinel : expected)
+                << "the file holds write " << through << " but not all of the writes before it";
         }
-        roundsWithDurableAcks += anyRequired;
         writeSentinels(store);  // the next child starts from a known state
     }
-    // The kill times must exercise the durability bound, not only early kills.
-    EXPECT_GE(roundsWithDurableAcks, kRounds / 2);
 }
 
 }  // namespace

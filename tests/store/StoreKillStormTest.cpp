@@ -1,12 +1,14 @@
-// Hundreds of SIGKILLs against a child that writes many keys as fast as the game ever could, so most
-// kills land while the writer thread is inside a transaction, some while the child is still opening
-// the file. After every kill the file must open cleanly, every key must hold a value the child wrote
-// to it, and every write the child acknowledged at least 100 ms before the kill must be there.
+// Hundreds of SIGKILLs against a child that writes many keys as fast as the game ever could and now
+// and then drains, so most kills land while the writer thread is inside a transaction, some while the
+// child is still opening the file. After every kill the file must open cleanly, every key must hold a
+// value the child wrote to it, the file must hold the writes up to some point and none after it (a
+// commit lands whole), and every write the child saw committed (a drain() returned after it) must be
+// there. No check depends on how fast anything ran; the clock only picks when to kill. How soon a
+// write reaches the disk without a drain is bench_store's BM_WriteReachesTheFile (goal: 100 ms).
 #include "platform/log/Log.h"
 #include "platform/store/PrefStore.h"
 #include "store/KillChild.h"
 #include "store/StoreTestFiles.h"
-#include "support/RealTime.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -30,7 +32,8 @@ namespace {
 
 using engine::PrefStore;
 using engine::log::Level;
-using store_test::kDurableAfter;
+using store_test::newestWriteTo;
+using store_test::Reports;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -46,11 +49,20 @@ std::string keyName(int k) {
     return std::string("Storm ") + kinds[k % 3] + " " + std::to_string(k);
 }
 
+// A text value is its number and a filler of kFiller letters that depends on it: long enough that a
+// commit spans many pages (and fills the log to a checkpoint every few dozen commits), so a commit
+// torn between pages shows as a file that does not open or a text never written.
+constexpr size_t kFiller = 1500;
+
+std::string textValue(int64_t v) {
+    return std::to_string(v) + " " + std::string(kFiller, static_cast<char>('a' + (v % 26 + 26) % 26));
+}
+
 void store(PrefStore& s, int k, int64_t v) {
     switch (k % 3) {
         case 0: s.setInt(keyName(k), static_cast<int32_t>(v)); break;
         case 1: s.setFloat(keyName(k), static_cast<float>(v)); break;
-        default: s.setString(keyName(k), std::to_string(v)); break;
+        default: s.setString(keyName(k), textValue(v)); break;
     }
 }
 
@@ -69,29 +81,24 @@ std::optional<int64_t> stored(const PrefStore& s, int k) {
             const std::string text = s.getString(key, "x");
             char* end = nullptr;
             const long long v = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0') return std::nullopt;
+            if (text.empty() || end == text.c_str() || text != textValue(v)) return std::nullopt;
             return v;
         }
     }
 }
 
-// One acknowledgement: every write up to `last` had returned at `ns` on the child's steady clock
-// (CLOCK_MONOTONIC, shared by parent and child).
-struct Ack {
-    uint32_t last;
-    int64_t ns;
-};
-
-int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-
-// The child: bursts of one write per key, an acknowledgement after each burst, and now and then a
-// short pause so the kill finds the writer in every phase (committing, polling, lingering).
+// The child: bursts of one write per key, each burst reported, after one burst in eight a drain
+// reported as committed, and now and then a short pause, so the kill finds the writer in every phase
+// (committing for a drain or on its own, polling, lingering).
 void writeBursts(PrefStore& s, int ackFd, unsigned seed) {
     std::mt19937 rng(seed);
     for (uint32_t i = 1;;) {
         for (int n = 0; n < kKeys; ++n, ++i) store(s, static_cast<int>(i % kKeys), i);
-        const Ack ack{i - 1, nowNs()};
-        if (!store_test::writeAll(ackFd, &ack, sizeof ack)) return;
+        if (!store_test::reportWritten(ackFd, i - 1)) return;
+        if (rng() % 8 == 0) {
+            s.drain();
+            if (!store_test::reportCommitted(ackFd, i - 1)) return;
+        }
         if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     }
 }
@@ -106,125 +113,103 @@ protected:
     store_test::TempDir dir_;
 };
 
-TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWrittenValuesAndOldAcknowledgedWrites) {
+TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWholeCommitsAndEveryCommittedWrite) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // One kill in three comes early, mostly while the child is opening or making its first commits;
-    // the rest come after the durability bound, in the thick of the write loop.
+    // One kill in three comes early, 1-30 ms after the fork, mostly while the child is opening the file
+    // or making its first commits. The rest wait until the child has seen kBusyWrites committed, so
+    // they come in the thick of the write loop with plenty owed, and then a little more.
+    constexpr uint32_t kBusyWrites = 40 * kKeys;
     std::uniform_int_distribution<int> early(1, 30);
-    std::uniform_int_distribution<int> late(115, 150);
+    std::uniform_int_distribution<int> late(0, 30);
 
     {
         PrefStore s(dir_.path());
         for (int k = 0; k < kKeys; ++k) store(s, k, kSentinel);
     }
-    int killsWithDurableWrites = 0;
-    uint64_t writesAcknowledged = 0;
+    uint64_t writesCommitted = 0;
     for (int round = 0; round < kKillsPerShard; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         const unsigned childSeed = static_cast<unsigned>(rng());
-        // Under an emulator the child takes longer to make its first commits: the late kills wait in
-        // proportion, so they still come in the thick of the write loop (the durability bound stays).
-        const int lateMs = static_cast<int>(late(rng) * (testsupport::kRealTimeAllowance > 1 ? 4 : 1));
-        const auto delay = std::chrono::milliseconds(round % 3 == 0 ? early(rng) : lateMs);
-        const Clock::time_point killAt = Clock::now() + delay;
+        const bool isEarly = round % 3 == 0;
+        const auto delay = std::chrono::milliseconds(isEarly ? early(rng) : late(rng));
+        const Clock::time_point start = Clock::now();
+        Clock::time_point killAt = isEarly ? start + delay : Clock::time_point::max();
+        const Clock::time_point stuck = start + store_test::kStuckAfter;
         store_test::Child child =
             store_test::spawn(dir_.path(), [childSeed](PrefStore& s, int ackFd) { writeBursts(s, ackFd, childSeed); });
         ASSERT_GT(child.pid, 0);
 
-        std::vector<Ack> acks;
-        std::array<char, 1 << 15> buffer;
-        size_t carried = 0;
-        const auto readAcks = [&](int timeoutMs) {
-            pollfd pfd{child.ackFd, POLLIN, 0};
-            if (poll(&pfd, 1, timeoutMs) <= 0) return false;
-            const ssize_t n = read(child.ackFd, buffer.data() + carried, buffer.size() - carried);
-            if (n <= 0) return false;
-            carried += static_cast<size_t>(n);
-            size_t used = 0;
-            for (; used + sizeof(Ack) <= carried; used += sizeof(Ack)) {
-                Ack a;
-                std::memcpy(&a, buffer.data() + used, sizeof a);
-                acks.push_back(a);
-            }
-            std::memmove(buffer.data(), buffer.data() + used, carried - used);
-            carried -= used;
-            return true;
-        };
-        for (Clock::time_point now = Clock::now(); now < killAt; now = Clock::now()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count();
-            readAcks(static_cast<int>(std::clamp<int64_t>(left, 0, 20)));
+        Reports reports(child.ackFd);
+        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
+            reports.read(static_cast<int>(std::clamp<int64_t>(left.count(), 0, 20)));
+            if (!isEarly && killAt == Clock::time_point::max() && reports.committed() >= kBusyWrites)
+                killAt = Clock::now() + delay;
         }
-        // Taken before the signal goes out, so the cutoff is, if anything, early: it errs safe.
-        const int64_t killNs = nowNs();
         ASSERT_TRUE(store_test::killAndReap(child)) << "the child ended on its own";
-        while (readAcks(0)) {
-        }
+        reports.readRest();
         close(child.ackFd);
-
-        const int64_t cutoff = killNs - std::chrono::duration_cast<std::chrono::nanoseconds>(kDurableAfter).count();
-        uint32_t durable = 0;  // every write up to this one is owed
-        uint32_t newest = 0;   // the newest acknowledged write
-        for (const Ack& a : acks) {
-            newest = std::max(newest, a.last);
-            if (a.ns <= cutoff) durable = std::max(durable, a.last);
-        }
-        writesAcknowledged += newest;
-        killsWithDurableWrites += durable > 0;
+        ASSERT_TRUE(isEarly || reports.committed() >= kBusyWrites)
+            << "drains stopped returning after write " << reports.committed() << ": the store stopped committing";
+        writesCommitted += reports.committed();
 
         engine::log::clearHistory();
         PrefStore s(dir_.path());
         ASSERT_EQ(engine::log::count(Level::Error, "prefs"), 0) << "the file did not survive the kill";
         ASSERT_EQ(engine::log::count(Level::Warning, "prefs"), 0) << "rows were lost to the kill";
+        std::vector<int64_t> v(kKeys);
+        for (int k = 0; k < kKeys; ++k) {
+            const std::optional<int64_t> got = stored(s, k);
+            ASSERT_TRUE(got.has_value()) << keyName(k) << " is missing or holds something never written";
+            v[static_cast<size_t>(k)] = *got;
+        }
+        // Commits land whole and in order: the file holds every write up to one of them and none after.
+        const int64_t through = std::max<int64_t>(0, *std::max_element(v.begin(), v.end()));
+        // A burst after the newest report may have been written and never reported.
+        ASSERT_LE(through, int64_t{reports.written()} + kKeys) << "write " << through << " was never made";
+        ASSERT_GE(through, int64_t{reports.committed()})
+            << "a drain returned after write " << reports.committed() << ", but the file holds only up to " << through;
         for (int k = 0; k < kKeys; ++k) {
             SCOPED_TRACE(keyName(k));
-            // The newest write to key k that is owed, or 0 if none is.
-            const int64_t owed = durable >= static_cast<uint32_t>(std::max(k, 1))
-                                     ? durable - ((durable - k) % kKeys + kKeys) % kKeys
-                                     : 0;
-            const std::optional<int64_t> v = stored(s, k);
-            ASSERT_TRUE(v.has_value()) << "the key is missing or holds something never written";
-            if (*v == kSentinel) {
-                ASSERT_EQ(owed, 0) << "write " << owed << " was acknowledged " << kDurableAfter.count()
-                                   << " ms before the kill but is lost";
-                continue;
+            const int64_t value = v[static_cast<size_t>(k)];
+            if (value != kSentinel) {
+                ASSERT_EQ(value % kKeys, k) << "value " << value << " was never written to this key";
             }
-            ASSERT_EQ(*v % kKeys, k) << "value " << *v << " was never written to this key";
-            ASSERT_GE(*v, 1);
-            // A burst after the newest acknowledgement may have been written and never acknowledged.
-            ASSERT_LE(*v, int64_t{newest} + kKeys) << "value " << *v << " was never written";
-            ASSERT_GE(*v, owed) << "holds " << *v << " but " << owed << " was acknowledged "
-                                << kDurableAfter.count() << " ms before the kill";
+            const int64_t expected = newestWriteTo(k, through, kKeys);
+            ASSERT_EQ(value, expected == 0 ? kSentinel : expected)
+                << "the file holds write " << through << " but not all of the writes before it";
         }
         for (int k = 0; k < kKeys; ++k) store(s, k, kSentinel);  // the next child starts from a known state
     }
-    // The late kills must really have owed writes to check (a loaded machine may be slow to fork),
-    // and the loop must have been busy.
-    EXPECT_GE(killsWithDurableWrites, kKillsPerShard / 3);
-    EXPECT_GT(writesAcknowledged, uint64_t{kKillsPerShard} * 1000);
     RecordProperty("kills", kKillsPerShard);
-    RecordProperty("writes_acknowledged", std::to_string(writesAcknowledged));
+    RecordProperty("writes_committed", std::to_string(writesCommitted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, KillStormTest, ::testing::Range(0, kShards));
 
 // Groups under the kill: the child writes rounds of kGroupKeys keys as one group each, and pauses in
-// the middle of every round long enough for the writer to poll and commit what is queued. Whatever
-// moment the kill finds, the file holds one whole round: every key the same value.
+// the middle of every round long enough for the writer to poll and commit what is queued; after every
+// third round it drains and reports the round committed. Whatever moment the kill finds, the file
+// holds one whole round, every key the same value, and no older one than the child saw committed.
 constexpr int kGroupKeys = 13;
 constexpr int kGroupKills = 40;
 
 void writeGroups(PrefStore& s, int ackFd) {
-    for (int32_t round = 1;; ++round) {
+    for (uint32_t round = 1;; ++round) {
         {
             PrefStore::Group group(s);
             for (int k = 0; k < kGroupKeys; ++k) {
-                s.setInt("Purchase " + std::to_string(k), round);
+                s.setInt("Purchase " + std::to_string(k), static_cast<int32_t>(round));
                 if (k == kGroupKeys / 2) std::this_thread::sleep_for(round % 5 == 0 ? 25ms : 200us);
             }
         }
-        if (!store_test::writeAll(ackFd, &round, sizeof round)) return;
+        if (!store_test::reportWritten(ackFd, round)) return;
+        if (round % 3 == 0) {
+            s.drain();
+            if (!store_test::reportCommitted(ackFd, round)) return;
+        }
     }
 }
 
@@ -232,22 +217,44 @@ TEST(GroupKillStormTest, EveryKillLeavesWholeGroupsOnly) {
     engine::log::setConsoleEnabled(false);
     store_test::TempDir dir;
     std::mt19937 rng(std::random_device{}());
-    std::uniform_int_distribution<int> delay(5, 250);
-    int roundsSeen = 0;
+    // The clock only picks the moment: odd kills come 5-250 ms after the fork (some while the file is
+    // still being opened), even ones 0-100 ms after the first committed round, so they have one to check.
+    std::uniform_int_distribution<int> fromFork(5, 250);
+    std::uniform_int_distribution<int> fromCommit(0, 100);
     for (int kill = 0; kill < kGroupKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
+        const bool afterCommit = kill % 2 == 0;
+        const auto delay = std::chrono::milliseconds(afterCommit ? fromCommit(rng) : fromFork(rng));
+        const Clock::time_point start = Clock::now();
+        Clock::time_point killAt = afterCommit ? Clock::time_point::max() : start + delay;
+        const Clock::time_point stuck = start + store_test::kStuckAfter;
         store_test::Child child = store_test::spawn(dir.path(), writeGroups);
         ASSERT_GT(child.pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay(rng)));
+        Reports reports(child.ackFd);
+        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
+            reports.read(static_cast<int>(std::clamp<int64_t>(left.count(), 0, 20)));
+            if (afterCommit && killAt == Clock::time_point::max() && reports.committed() > 0)
+                killAt = Clock::now() + delay;
+        }
         ASSERT_TRUE(store_test::killAndReap(child));
+        reports.readRest();
         close(child.ackFd);
+        ASSERT_TRUE(!afterCommit || reports.committed() > 0) << "no drain returned: the store never committed";
+
+        engine::log::clearHistory();
         PrefStore s(dir.path());
+        ASSERT_EQ(engine::log::count(Level::Error, "prefs"), 0) << "the file did not survive the kill";
         const int32_t first = s.getInt("Purchase 0", 0);
         for (int k = 1; k < kGroupKeys; ++k)
             ASSERT_EQ(s.getInt("Purchase " + std::to_string(k), 0), first) << "key " << k << " of round " << first;
-        roundsSeen += first > 0;
+        EXPECT_GE(first, static_cast<int64_t>(reports.committed()))
+            << "round " << reports.committed() << " was committed, but the file holds round " << first;
+        // The child may have ended a round and died before reporting it.
+        EXPECT_LE(first, static_cast<int64_t>(reports.written()) + 1) << "round " << first << " was never written";
+        // The next child starts from nothing, so whatever round the file holds is that child's.
+        for (int k = 0; k < kGroupKeys; ++k) s.setInt("Purchase " + std::to_string(k), 0);
     }
-    EXPECT_GE(roundsSeen, kGroupKills / 2) << "the kills came before anything was written";
     engine::log::setConsoleEnabled(true);
 }
 

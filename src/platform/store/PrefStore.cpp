@@ -33,14 +33,15 @@ constexpr int kBusyTimeoutMs = 20;
 constexpr auto kRetryDelay = std::chrono::milliseconds(1000);
 // [ms] while the store is in use the writer looks for queued writes this often on its own, so a write
 // does not pay for waking a sleeping thread (a system call, several us). It bounds commit latency:
-// keep it <= 20 so a write is on disk well within the 100 ms a kill may follow it.
+// keep it <= 20 so a write is on disk well within the 100 ms the store promises (what a kill may cost;
+// bench_store's BM_WriteReachesTheFile measures it, the tests never time it).
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 // [s] how long after the last write the writer keeps polling every kPollInterval before it slows to
 // kIdlePollInterval; > 0. Longer costs more idle wake-ups; shorter makes a write after a pause wait longer.
 constexpr auto kLinger = std::chrono::seconds(30);
 // [ms] the writer's poll once writing has paused for kLinger. A write never wakes the writer (that is a
 // system call on the game thread), so this bounds the commit latency after a pause: with a commit's
-// few milliseconds it must stay well below the 100 ms a kill may follow a write; 20 to 60.
+// few milliseconds it must stay well below the promised 100 ms (BM_WriteReachesTheFileAfterQuiet); 20 to 60.
 constexpr auto kIdlePollInterval = std::chrono::milliseconds(40);
 // [writes] queue capacity reserved up front, so a statistics save never reallocates under the lock.
 constexpr size_t kQueueReserve = 256;
