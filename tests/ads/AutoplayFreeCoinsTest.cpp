@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "support/BinaryRun.h"
@@ -24,12 +22,9 @@ std::string run(const std::string& args) {
 int64_t field(const std::string& out, const std::string& name) { return testsupport::summaryInt(out, name); }
 
 TEST(AutoplayFreeCoinsTest, TheOfferPaysThroughTheRewardedAdOnlyWhenAnAdIsFilled) {
-    std::ifstream in(TA_SOURCE_DIR "/assets/settings.json");
-    std::stringstream shipped;
-    shipped << in.rdbuf();
-    const std::string unfilled =
-        std::regex_replace(shipped.str(), std::regex("\"fill_rate\": *[0-9.]+"), "\"fill_rate\": 0");
-    ASSERT_NE(unfilled, shipped.str());
+    const std::string shipped = testing_support::readText(TA_SOURCE_DIR "/assets/settings.json");
+    const std::string unfilled = std::regex_replace(shipped, std::regex("\"fill_rate\": *[0-9.]+"), "\"fill_rate\": 0");
+    ASSERT_NE(unfilled, shipped);
 
     // A weak player who has seen the settings and the tutorial, so the runs end and the offer shows.
     const std::string common =

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/Engine.h"
@@ -214,11 +212,9 @@ TEST_F(AudioTest, MasterVolumeScalesVoicesAndComesBackFromTheStoreNextStart) {
 // The shipped cube-hit template (copied as it is into the scratch assets): instantiating it sounds once,
 // and the voice is gone once the sound's length has passed.
 TEST_F(AudioTest, TheShippedCubeHitTemplateSoundsOnceForItsLength) {
-    std::ifstream in(std::string(TA_SOURCE_DIR) + "/assets/templates/cubeHitSound.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_FALSE(text.str().empty());
-    assets.write("templates/cubeHitSound.json", text.str());
+    const std::string text = testing_support::readText(TA_SOURCE_DIR "/assets/templates/cubeHitSound.json");
+    ASSERT_FALSE(text.empty());
+    assets.write("templates/cubeHitSound.json", text);
     startEngine();
     frames(1);
     const int64_t startedBefore = audio.voicesStarted();

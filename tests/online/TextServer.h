@@ -6,12 +6,10 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -59,10 +57,8 @@ private:
 
 // The shipped settings with the remote addresses on the server.
 inline std::string settingsFor(const JitteryServer& server, const testing_support::TempDir& dir) {
-    std::ifstream shipped(std::string(TA_SOURCE_DIR) + "/assets/settings.json");
-    std::stringstream text;
-    text << shipped.rdbuf();
-    dir.write("settings.json", std::regex_replace(text.str(), std::regex("https://remote\\.torus-arena\\.example/"), server.base()));
+    const std::string shipped = testing_support::readText(TA_SOURCE_DIR "/assets/settings.json");
+    dir.write("settings.json", std::regex_replace(shipped, std::regex("https://remote\\.torus-arena\\.example/"), server.base()));
     return dir.file("settings.json");
 }
 

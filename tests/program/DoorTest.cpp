@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/BinaryRun.h"
@@ -22,12 +21,6 @@ using testsupport::Streams;
 
 const std::string kAssets = std::string(TA_SOURCE_DIR) + "/assets";
 
-std::string readAll(const std::string& path) {
-    std::stringstream ss;
-    ss << std::ifstream(path).rdbuf();
-    return ss.str();
-}
-
 // A copy of the shipped assets to spoil.
 struct AssetCopy {
     AssetCopy() { std::filesystem::copy(kAssets, dir.path(), std::filesystem::copy_options::recursive); }
@@ -38,7 +31,7 @@ struct AssetCopy {
 TEST(Door, AnObjectTreeTenThousandDeepIsRefusedWithALineByValidateAndByAStart) {
     AssetCopy copy;
     const std::string scene = copy.dir.file("scenes/arena.json");
-    std::string text = readAll(scene);
+    std::string text = testing_support::readText(scene);
     const size_t objects = text.find('[', text.find("\"objects\""));
     ASSERT_NE(objects, std::string::npos);
     std::string deep;
@@ -118,9 +111,9 @@ TEST(Door, RepeatedWatchesAreMergedAndPrintWhatOneWatchPrints) {
     const BinaryRun repeated = runBinary(base + two.path() + many + " --watch-out " + d.file("many.jsonl"), Streams::ErrOnly);
     ASSERT_EQ(repeated.status, 0);
     EXPECT_NE(repeated.out.find("watch: 2001 selectors, 1 after merging repeats"), std::string::npos) << repeated.out.substr(0, 400);
-    const std::string lines = readAll(d.file("one.jsonl"));
+    const std::string lines = testing_support::readText(d.file("one.jsonl"));
     EXPECT_GT(std::count(lines.begin(), lines.end(), '\n'), 2);
-    EXPECT_EQ(readAll(d.file("many.jsonl")), lines);
+    EXPECT_EQ(testing_support::readText(d.file("many.jsonl")), lines);
 }
 
 }  // namespace

@@ -51,9 +51,7 @@ TEST(Program, ValidateAcceptsTheShippedDataAndNamesTheFaultInABrokenCopy) {
     testing_support::TempDir copy;
     std::filesystem::copy(kAssets, copy.path(), std::filesystem::copy_options::recursive);
     std::string scene = copy.file("scenes/arena.json");
-    std::stringstream ss;
-    ss << std::ifstream(scene).rdbuf();
-    std::string text = ss.str();
+    std::string text = testing_support::readText(scene);
     size_t at = text.find("\"MaxActiveSpownPoints\"");
     ASSERT_NE(at, std::string::npos) << "the first arena lists its spawners' MaxActiveSpownPoints";
     text.replace(at, std::strlen("\"MaxActiveSpownPoints\""), "\"MaxActiveSpawnPoints\"");

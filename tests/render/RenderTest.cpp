@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -193,10 +191,8 @@ TEST_P(RenderScene, ABlackMaterialWithEmissionGlowsInItsEmissionColour) {
 // The shipped looks of the weakest and the darkest cube type read apart at a glance: type 0 a bright
 // red, type 19 near-black with a red glow of its own.
 TEST_P(RenderScene, TheFirstAndTheLastCubeTypesShowTheirShippedColours) {
-    std::ifstream in(std::string(TA_SOURCE_DIR) + "/assets/materials.json");
-    std::stringstream shipped;
-    shipped << in.rdbuf();
-    load(cube(10, "Type0", {-1.2f, 0.4f, 0}, "enemy00") + cube(11, "Type19", {1.2f, 0.4f, 0}, "enemy19"), shipped.str());
+    const std::string shipped = testing_support::readText(TA_SOURCE_DIR "/assets/materials.json");
+    load(cube(10, "Type0", {-1.2f, 0.4f, 0}, "enemy00") + cube(11, "Type19", {1.2f, 0.4f, 0}, "enemy19"), shipped);
     frame();
     capture();
     Rgb first = at(screenOf({-1.2f, 0.4f, 0}));

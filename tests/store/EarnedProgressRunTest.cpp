@@ -67,7 +67,7 @@ protected:
 // FREE COINS on the death panel, the rewarded ad watched to its end, and RESTART 0.3 s later: the new
 // run starts with the reward, and the store holds it beside its statistic.
 TEST_F(EarnedProgressRun, AFreeCoinsRewardSurvivesARestartWithinASecond) {
-    store_test::writeText(file("steps.json"), R"([
+    store_test::writeBytes(file("steps.json"), R"([
         {"frame": 30, "press": "Hud/Start/StartButton"},
         {"real": 10.0, "press": "Hud/Death/Panel2/FreeCoins"},
         {"real": 15.5, "press": "LocalAdScreen/Close"},
@@ -95,7 +95,7 @@ TEST_F(EarnedProgressRun, AFreeCoinsRewardSurvivesARestartWithinASecond) {
 // never drains mid-run, so the writer has to get it there on its own) and then expects all of it kept.
 // No kill expects anything by how long it waited: how soon the writer commits is bench_store's figure.
 TEST_F(EarnedProgressRun, ARemoveAdsPurchaseKilledWithinASecondKeepsExactlyWhatWasPaidFor) {
-    store_test::writeText(file("steps.json"), R"([
+    store_test::writeBytes(file("steps.json"), R"([
         {"frame": 30, "press": "Hud/Start/RemoveAds"},
         {"real": 2.0, "press": "RemoveAdsPanel/Canvas/Panel/Buy1"}])");
     const std::regex removed("\"ZuboAdsManager.isEnabledMaster\",\"value\":0");
@@ -156,7 +156,7 @@ TEST_P(MidRunStop, KeepsTheCoinsCollectedSinceTheLastSave) {
     std::vector<std::string> a = {"--headless", "--autoplay", "--seed", "2", "--data-dir", data(),
                                   "--watch", "PlayerStats.Coins", "--watch-out", watch};
     if (c.scriptedQuit) {
-        store_test::writeText(file("steps.json"), R"([{"real": 60, "quit": true}])");
+        store_test::writeBytes(file("steps.json"), R"([{"real": 60, "quit": true}])");
         a.insert(a.end(), {"--seconds", "600", "--script", file("steps.json")});
     } else {
         a.insert(a.end(), {"--seconds", c.sigterm ? "3600" : "60"});
@@ -191,12 +191,12 @@ TEST_F(EarnedProgressRun, ADeathWithoutTheStatsLeavesTheSavedCoins) {
     const std::string assets = file("assets");
     fs::copy(TA_SOURCE_DIR "/assets", assets, fs::copy_options::recursive);
     const std::string scenePath = assets + "/scenes/arena.json";
-    std::string scene = Launched::readFile(scenePath);
+    std::string scene = store_test::readBytes(scenePath);
     const std::string link = "\"playerStats\": \"@Game/Stats\",";
     ASSERT_NE(scene.find(link), std::string::npos);
     scene.replace(scene.find(link), link.size(), "");
-    store_test::writeText(scenePath, scene);
-    store_test::writeText(file("steps.json"), R"([{"frame": 30, "press": "Hud/Start/StartButton"}])");
+    store_test::writeBytes(scenePath, scene);
+    store_test::writeBytes(file("steps.json"), R"([{"frame": 30, "press": "Hud/Start/StartButton"}])");
 
     Launched run(args({"--assets", assets, "--headless", "--seconds", "14", "--seed", "3", "--data-dir", data(),
                        "--script", file("steps.json"), "--pref", "MaxStartHealth=float:1", "--pref", "Coins=int:500"}),

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "core/PrefKeys.h"
+#include "store/StoreTestFiles.h"
 #include "support/BinaryRun.h"
 
 namespace store_test {
@@ -93,12 +92,7 @@ public:
         signalled_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
         return false;
     }
-    std::string output() const { return readFile(outputFile_); }
-
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string output() const { return readBytes(outputFile_); }
 
 private:
     std::string outputFile_;
@@ -113,16 +107,11 @@ inline bool waitForText(Launched& program, const std::string& file, const std::r
                         std::chrono::seconds timeout = std::chrono::seconds(60)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
-        if (std::regex_search(Launched::readFile(file), pattern)) return true;
-        if (!program.running()) return std::regex_search(Launched::readFile(file), pattern);
+        if (std::regex_search(readBytes(file), pattern)) return true;
+        if (!program.running()) return std::regex_search(readBytes(file), pattern);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
-}
-
-inline void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 }  // namespace store_test

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include <stb/stb_image.h>
@@ -112,13 +111,12 @@ echo "exit $?"
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
-    std::stringstream gameLog;
-    gameLog << std::ifstream(log).rdbuf();
-    ASSERT_NE(out.find("exit 0"), std::string::npos) << out << gameLog.str();
+    const std::string gameLog = testing_support::readText(log);
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out << gameLog;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("geometry ([0-9]+)x([0-9]+)"))) << out;
     EXPECT_EQ(m[1], "960") << "no window manager: the window stays as it was";
-    EXPECT_NE(gameLog.str().find("screenshot: " + shot + " (960x540)"), std::string::npos) << gameLog.str();
+    EXPECT_NE(gameLog.find("screenshot: " + shot + " (960x540)"), std::string::npos) << gameLog;
     expectAFullFrame(shot, std::stoi(m[1]), std::stoi(m[2]));
 }
 
