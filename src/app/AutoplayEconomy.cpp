@@ -183,11 +183,12 @@ bool Autoplay::aimPickup(engine::Scene& scene, engine::GameObject& player, engin
     bool found = false;
     for (const auto& o : scene.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        const auto* pickup = o->getComponent<game::PickUp>();
-        if (!pickup || !pickup->enabled()) continue;
+        // Out of reach first: the distance is cheaper than a cast over every component of every object.
         const engine::Vec3 c = o->transform().position();
         const float d = engine::Vec3::distance(c, p);
         if (d >= best) continue;
+        const auto* pickup = o->getComponent<game::PickUp>();
+        if (!pickup || !pickup->enabled()) continue;
         engine::Vec2 s;
         if (!input_.worldToScreen(scene, c, s)) continue;
         if (s.x < 8 || s.y < 8 || s.x > screen.x - 8 || s.y > screen.y - 8) continue;

@@ -43,9 +43,12 @@ GameObject* handlerFor(GameObject* element) {
 bool blocksPointer(const GameObject& o) {
     for (Component* c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(c); image && !image->raycastTarget) continue;
-        if (dynamic_cast<const Image*>(c) || dynamic_cast<const Button*>(c) || dynamic_cast<const PointerHandler*>(c))
-            return true;
+        // A cast that misses costs a comparison of type names per base: each kind is asked once.
+        if (const auto* image = dynamic_cast<const Image*>(c)) {
+            if (image->raycastTarget) return true;
+            continue;
+        }
+        if (dynamic_cast<const Button*>(c) || dynamic_cast<const PointerHandler*>(c)) return true;
     }
     return false;
 }
