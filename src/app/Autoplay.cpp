@@ -43,14 +43,15 @@ Autoplay::Autoplay(engine::InputSystem& input, uint64_t seed)
     : input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 void Autoplay::rescan(engine::Scene& scene, double now) {
-    const bool sameScene = &scene == buttonsScene_;
+    // A scene loaded since may sit where the last one was: the engine's count of loads tells them apart.
+    const bool sameScene = &scene == buttonsScene_ && scene.engine().sceneLoads() == buttonsSceneLoads_;
     if (sameScene && scene.objectCount() == buttonsObjectCount_ && now - buttonsAt_ < kButtonsRescan) return;
     const auto& objects = scene.objects();
     size_t from = 0;
-    const bool newer = objects.empty() || objects.back()->serial() >= buttonsSerial_;
-    if (sameScene && newer && now - buttonsAt_ < kButtonsRescan) {
+    if (sameScene && now - buttonsAt_ < kButtonsRescan) {
         // Objects came or went (a kill, a spawn, an effect): only the ones made since the last look can
-        // bring buttons, and they are all at the end. The gone ones' buttons are dead handles already,
+        // bring buttons, and they are all at the end (serials only rise within a scene, so when the
+        // newest ones went there is nothing to add). The gone ones' buttons are dead handles already,
         // skipped where they are read, so the lists keep scene order without a walk over every object
         // (which cost a kill frame as much as the rest of it).
         from = objects.size();
@@ -67,6 +68,7 @@ void Autoplay::rescan(engine::Scene& scene, double now) {
     }
     if (!objects.empty()) buttonsSerial_ = std::max(buttonsSerial_, objects.back()->serial());
     buttonsScene_ = &scene;
+    buttonsSceneLoads_ = scene.engine().sceneLoads();
     buttonsObjectCount_ = scene.objectCount();
     if (from == 0) buttonsAt_ = now;
 }

@@ -154,6 +154,7 @@ private:
     };
     std::vector<Candidate> candidates_;  // tapCubes' cubes on the screen, kept to reuse the storage
     const engine::Scene* buttonsScene_ = nullptr;
+    int64_t buttonsSceneLoads_ = -1;
     size_t buttonsObjectCount_ = 0;
     uint64_t buttonsSerial_ = 0;  // the newest object the lists have looked at
     double buttonsAt_ = -1;

@@ -6,6 +6,8 @@
 #include "Probe.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiRect.h"
 
 namespace {
 const char* kUiScene = R"({"objects": [
@@ -119,4 +121,39 @@ TEST_F(InputTest, AButtonClicksWhenTheFingerLiftsOverIt) {
     frames(1);
     EXPECT_EQ(target->called, 1);
     EXPECT_EQ(input.uiPresses(), 2);
+}
+
+// The look for the element under a finger passes subtrees without a UiRect, so it must follow UI
+// elements wherever they go at run time: moved under a world object and back, made late deep under one,
+// destroyed.
+TEST_F(InputTest, TheElementUnderAFingerIsFoundWhereverItIsMoved) {
+    const engine::Vec2 onPlay{100, 20};
+    engine::GameObject* play = scene().find("Canvas/Play");
+    engine::GameObject* target = scene().find("Target");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), play);
+    EXPECT_EQ(input.uiElementAt(scene(), {1100, 620}), nullptr) << "beside it";
+
+    play->transform().setParent(target, false);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), play) << "under a world object";
+    play->transform().setParent(scene().find("Canvas"), false);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), play) << "back under its canvas";
+
+    scene().destroy(play);
+    frames(1);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), nullptr) << "destroyed";
+
+    engine::GameObject* holder = scene().createObject("Holder", target);
+    engine::GameObject* late = scene().createObject("Late", holder);
+    auto* rect = late->addComponent<engine::UiRect>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
+    rect->size = {200, 200};
+    late->addComponent<engine::Image>();
+    scene().activate(*holder);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), late) << "made late, two levels under a world object";
+    scene().destroy(holder);
+    frames(1);
+    EXPECT_EQ(input.uiElementAt(scene(), onPlay), nullptr);
+    EXPECT_EQ(target->uiRectsBelow(), 0u) << "what went is no longer counted";
+    EXPECT_EQ(scene().find("Canvas")->uiRectsBelow(), 0u);
 }

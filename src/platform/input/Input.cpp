@@ -52,7 +52,8 @@ bool blocksPointer(const GameObject& o) {
 
 // Walks a canvas subtree in drawing order (parents first, later siblings on top).
 void collect(GameObject& o, Vec2 reference, int32_t order, GameObject*& best, int32_t& bestOrder) {
-    if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    // Only an object with a UiRect can be the element; a subtree with none (a cube, the arena) is passed.
+    if (!o.activeInHierarchy() || o.isDestroyed() || o.uiRectsBelow() == 0) return;
     // Every press walks the whole scene, a cube's many components included: one look at each
     // component's registered type (neither type has subtypes) instead of two casts over the list.
     static const ComponentType* const canvasType = componentTypeOf<Canvas>();

@@ -50,6 +50,9 @@ struct ComponentType {
     // A camera (the type, or a base of it, says kIsCamera): the scene keeps its main camera until one of
     // these comes, goes or is switched.
     bool camera = false;
+    // A UI rect (kIsUiRect): every object counts those in its subtree, so a look for the element under a
+    // finger skips the world's objects.
+    bool uiRect = false;
 };
 
 namespace registry {
@@ -188,6 +191,7 @@ ComponentType makeComponentType(std::string_view name) {
     if (overrides(&T::onSaveProgress)) bits |= kCallSaveProgress;
     t.callbacks = bits;
     if constexpr (requires { T::kIsCamera; }) t.camera = T::kIsCamera;
+    if constexpr (requires { T::kIsUiRect; }) t.uiRect = T::kIsUiRect;
     return t;
 }
 }  // namespace detail

@@ -50,8 +50,11 @@ void Transform::setParent(GameObject* newParent, bool keepWorld) {
     Scene& scene = self.scene();
     auto& oldList = self.parent_ ? self.parent_->children_ : scene.roots_;
     std::erase(oldList, &self);
+    const int64_t uiRects = self.uiRectsBelow_;
+    if (uiRects && self.parent_) self.parent_->countUiRects(-uiRects);
     self.parent_ = newParent;
     (newParent ? newParent->children_ : scene.roots_).push_back(&self);
+    if (uiRects && newParent) newParent->countUiRects(uiRects);
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -120,12 +123,17 @@ Component* GameObject::addComponent(const ComponentType& type) {
         ++cameras_;
         scene_->forgetMainCamera();
     }
+    if (type.uiRect) countUiRects(1);
     if (activeInHierarchy_) {
         c->created_ = true;
         if (type.callbacks & kCallCreate) c->onCreate();
         if (c->enabled_ && activeInHierarchy_ && !destroyed_) scene_->componentBecameActive(*c);
     }
     return c;
+}
+
+void GameObject::countUiRects(int64_t n) {
+    for (GameObject* o = this; o; o = o->parent_) o->uiRectsBelow_ = static_cast<uint32_t>(o->uiRectsBelow_ + n);
 }
 
 void GameObject::updateActiveInHierarchy(bool parentActive) {

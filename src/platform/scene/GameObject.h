@@ -87,6 +87,9 @@ public:
     Scene& scene() const { return *scene_; }
 
     const std::vector<Component*>& components() const { return componentList_; }
+    // UiRect components on this object and below it (destroyed ones count until they are removed): none
+    // means no UI element anywhere in the subtree.
+    uint32_t uiRectsBelow() const { return uiRectsBelow_; }
     template <class T>
     T* getComponent() const;
     template <class T>
@@ -106,6 +109,8 @@ private:
     friend class Transform;
     friend class Component;
     void updateActiveInHierarchy(bool parentActive);
+    // Adds n (which may be negative) to the UI rect counts of this object and every parent.
+    void countUiRects(int64_t n);
 
     Scene* scene_;
     std::string name_;
@@ -115,6 +120,7 @@ private:
     bool activeInHierarchy_ = false;  // becomes true when the scene activates the object
     bool destroyed_ = false;
     uint16_t cameras_ = 0;  // components of a camera type: switching this object can change the main camera
+    uint32_t uiRectsBelow_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -159,6 +159,7 @@ void Scene::runDestruction() {
         removeObject(*root);
         auto& siblings = root->parent_ ? root->parent_->children_ : roots_;
         std::erase(siblings, root);
+        if (root->uiRectsBelow_ && root->parent_) root->parent_->countUiRects(-static_cast<int64_t>(root->uiRectsBelow_));
         root->parent_ = nullptr;
     }
     destroyedRoots_.clear();

@@ -61,6 +61,7 @@ inline PixelRect canvasRootRect() { return uiScreen().safeRect(); }
 
 class UiRect : public Component {
 public:
+    static constexpr bool kIsUiRect = true;  // objects count these in their subtrees
     // Anchors are fractions of the parent rect (0,0 bottom-left, 1,1 top-right). Equal anchors pin the
     // pivot to one point of the parent; different anchors stretch the rect with the parent.
     Vec2 anchorMin{0.5f, 0.5f};
