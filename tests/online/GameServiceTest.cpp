@@ -270,19 +270,10 @@ TEST_F(LocalServiceFixture, ScoresAndAchievementsLastInTheServiceFile) {
 // The back key goes to the service's screen on top before the game: it cancels the sign-in prompt and
 // closes the leaderboard, and only the next press reaches the game's own back-key rules.
 TEST_F(LocalServiceFixture, TheBackKeyClosesTheServiceScreenOnTopFirst) {
+    // A finger on the control, which must reach it (nothing else lies over it), and a frame for what it opens.
     auto tap = [&](std::string_view path) {
-        auto* rect = component<engine::UiRect>(path);
-        ASSERT_NE(rect, nullptr);
-        const engine::Vec2 at = engine::referenceToWindow(rect->rect().center(), input().screenSize());
-        // Nothing else lies over the control.
-        engine::GameObject* under = input().uiElementAt(scene(), {at.x, input().screenSize().y - at.y});
-        bool onIt = false;
-        for (engine::GameObject* o = under; o; o = o->parent()) onIt = onIt || o == &rect->gameObject();
-        ASSERT_TRUE(onIt) << path << " is covered";
-        input().fingerDown(5, at);
+        tapUi(path);
         runFrames(1);
-        input().fingerUp(5, at);
-        runFrames(2);
     };
     startArena();
     game::PauseController* pause = Gf::master ? Gf::master->pauseController.get() : nullptr;
