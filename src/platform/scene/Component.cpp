@@ -57,6 +57,23 @@ const std::vector<const ComponentType*>& all() { return instance().all; }
 
 }  // namespace registry
 
+namespace detail {
+bool isKindOf(const ComponentType& of, const ComponentType& base, const Component& sample) {
+    // Per thread, so no lock: 0 not asked yet, 1 yes, -1 no, by [of.id][base.id].
+    thread_local std::vector<int8_t> known;
+    thread_local size_t types = 0;
+    const size_t count = registry::all().size();
+    if (count != types || of.id >= count || base.id >= count) {
+        known.assign(count * count, 0);
+        types = count;
+        if (of.id >= count || base.id >= count) return base.isInstance(&sample);
+    }
+    int8_t& k = known[of.id * types + base.id];
+    if (k == 0) k = base.isInstance(&sample) ? 1 : -1;
+    return k > 0;
+}
+}  // namespace detail
+
 Component::~Component() = default;
 
 void Component::setEnabled(bool enabled) {

@@ -109,7 +109,7 @@ void GameObject::setActive(bool active) {
 
 Component* GameObject::getComponent(const ComponentType& type) const {
     for (Component* c : componentList_)
-        if (type.isInstance(c)) return c;
+        if (c->type_ == &type || detail::isKindOf(*c->type_, type, *c)) return c;
     return nullptr;
 }
 

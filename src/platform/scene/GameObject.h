@@ -109,6 +109,9 @@ private:
     friend class Transform;
     friend class Component;
     void updateActiveInHierarchy(bool parentActive);
+    // The component as a T, or nullptr: dynamic_cast's answer (see detail::isKindOf).
+    template <class T>
+    static T* as(Component* c);
     // Adds n (which may be negative) to the UI rect counts of this object and every parent.
     void countUiRects(int64_t n);
 
@@ -132,10 +135,28 @@ inline Transform& Component::transform() const { return object_->transform(); }
 inline Scene& Component::scene() const { return object_->scene(); }
 inline GameObject* Transform::parent() const { return object_->parent(); }
 
+namespace detail {
+// Whether components of type `of` are `base`s (the type itself or one derived from it). It is a fact of
+// the two types, so it is found with one cast the first time a pair is asked and kept: a cast that
+// misses compares type names all the way up the hierarchy, and the game asks for components all the time.
+bool isKindOf(const ComponentType& of, const ComponentType& base, const Component& sample);
+}  // namespace detail
+
+template <class T>
+T* GameObject::as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+        if (const ComponentType* t = componentTypeOf<T>()) {
+            if (c->type_ == t || detail::isKindOf(*c->type_, *t, *c)) return static_cast<T*>(c);
+            return nullptr;
+        }
+    }
+    return dynamic_cast<T*>(c);  // an interface (not a registered type)
+}
+
 template <class T>
 T* GameObject::getComponent() const {
     for (Component* c : componentList_)
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = as<T>(c)) return t;
     return nullptr;
 }
 
@@ -157,7 +178,7 @@ template <class T>
 void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (Component* c : componentList_)
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = as<T>(c)) out.push_back(t);
     for (GameObject* c : children_) c->getComponentsInChildren<T>(out, includeInactive);
 }
 
