@@ -8,6 +8,7 @@
 #include "core/Gf2.h"
 #include "platform/Engine.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/input/Input.h"
 #include "platform/render/Projection.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
@@ -80,13 +81,15 @@ void CoinCounter::launch(int32_t gain, double now) {
     // The first chime as the coins take off: the gain is heard the moment it is made.
     if (Tick) Tick->play();
     lastChime_ = now;
-    engine::Vec2 start{engine::kUiReferenceWidth * 0.5f, engine::kUiReferenceHeight * 0.5f};
-    if (Gf2::master && Gf2::master->Player) {
+    // Where the ball is drawn, in the UI's units: the camera sees the window's shape, and the canvas
+    // scaler maps the window to the UI, so the projection goes through the real window size.
+    engine::Vec2 start = engine::canvasRootRect().center();
+    const engine::Vec2 screen = engine::input().screenSize();
+    if (Gf2::master && Gf2::master->Player && screen.x > 0 && screen.y > 0) {
         if (const engine::Camera* camera = engine::mainCamera(scene())) {
             engine::Vec2 p;
-            if (engine::worldToScreenPoint(*camera, Gf2::master->Player->transform().position(),
-                                           {engine::kUiReferenceWidth, engine::kUiReferenceHeight}, p))
-                start = p;
+            if (engine::worldToScreenPoint(*camera, Gf2::master->Player->transform().position(), screen, p))
+                start = engine::windowToReference({p.x, screen.y - p.y}, screen);
         }
     }
     const size_t n = std::min(flights_.size(), static_cast<size_t>(std::clamp(gain, 1, 6)));

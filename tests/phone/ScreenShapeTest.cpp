@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "WindowedGame.h"
+#include "core/Gf.h"
+#include "core/Gf2.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Projection.h"
+#include "player/PlayerStats.h"
+#include "presentation/CoinCounter.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -182,6 +188,34 @@ TEST_P(ScreenShape, ThePauseMenusButtonsAreInsideApartAndWhole) {
     ASSERT_GE(controls.size(), 3u) << "the pause menu is on screen";
     checkPlacement(controls);
     checkPixels(controls);
+}
+
+// Coins gained fly from where the ball is drawn to the counter, whatever the window's shape: the
+// camera sees the window, so the ball's place on it is not its place on a 16:9 reference screen.
+TEST_P(ScreenShape, GainedCoinsTakeOffFromTheBall) {
+    game_.startRun();
+    game::CoinCounter* counter = nullptr;
+    for (const auto& o : game_.scene().objects())
+        if (auto* c = o->getComponent<game::CoinCounter>(); c && o->activeInHierarchy()) counter = c;
+    ASSERT_NE(counter, nullptr);
+    ASSERT_FALSE(counter->Flyers.empty());
+    engine::Image* first = counter->Flyers[0].get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->gameObject().activeSelf()) << "no coin in the air before the gain";
+
+    game::Gf::master->playerStats->Coins += 5;  // as a collected coin pickup pays
+    game_.frames(1);
+    ASSERT_TRUE(first->gameObject().activeSelf()) << "the coins took off";
+
+    const engine::Vec2 window{static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+    engine::Vec2 ball;
+    ASSERT_TRUE(engine::worldToScreenPoint(*engine::mainCamera(game_.scene()),
+                                           game::Gf2::master->Player->transform().position(), window, ball));
+    const float k = engine::uiScreen().unitsPerPoint();
+    const engine::Vec2 coin = first->gameObject().getComponent<engine::UiRect>()->rect().center();
+    // A coin starts within a small spread of the ball and has moved one frame of its flight.
+    EXPECT_NEAR(coin.x / k, ball.x, 90 / k);
+    EXPECT_NEAR(coin.y / k, ball.y, 90 / k);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShape, ::testing::ValuesIn(kShapes), [](const auto& info) {
