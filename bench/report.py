@@ -604,18 +604,28 @@ Machine: %s.
 ## Notes
 
 - What the worst frames do: the first frame of a run (every component's first-frame call, the scene's
-  downloads started: 0.7–1.1 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (about 0.3 ms),
-  and kills (the autoplay's tap, a raycast into the scene, the death's sound and drop instances, the
-  statistics save: about 1.6 times the median frame). Kills (about 540 in a 600 s run) and spawn
-  ticks (about 90) are 1.7 %% of all frames, so the 99th percentile is one of them. `perf` with a probe
-  on `Engine::frame`, each sample charged to its frame and kill frames set against quiet ones, found
+  downloads started: 0.7–1.1 ms of CPU), spawn ticks bringing 5 to 7 cubes at once (about 0.13 ms,
+  0.3 ms before templates were prepared), and kills (the autoplay's tap, a raycast into the scene,
+  the death's sound and drop instances, the statistics save: about 1.35 times the median frame, 1.6
+  before). Kills (about 540 in a 600 s run) and spawn ticks (about 90) are 1.7 %% of all frames, so
+  the 99th percentile was one of them; it now sits mostly on the autoplay's choice of a tap (below).
+  `perf` with a probe on `Engine::frame`, each sample charged to its frame and kill frames set against
+  quiet ones, found
   two walks over the whole scene that only events paid for: the autoplay gathered every object's
   buttons again whenever objects came or went (about 50 µs, now only the objects made since its last
   look), and a press looked for the UI element under the finger with two casts over every object's
-  components (now one look at each component's registered type). What a kill still adds is the
-  pick's raycast, the death's sound instance and the statistics save (about 25 µs each); a spawn
-  tick's is building its cubes from their templates' JSON trees (about 30 µs a cube with its crowd
-  agent and bodies). The headless frame also carries the autoplay player (an engine system scanning
+  components (now one look at each component's registered type). Since then: a template is prepared
+  once when it is first checked and every instance replays that (a spawn tick of 5 to 7 cubes went
+  from about 290 to 125 µs), the main camera is kept until a camera comes, goes or is switched
+  instead of a walk over the scene at every look (several a frame: 5–10 µs off every frame), the
+  look for the element under a finger passes subtrees without a UiRect, and asking an object for a
+  component learns once per pair of types whether one is the other instead of a cast that compares
+  type names on every miss. The same probe then put most of the top 1 %% on the frame before a kill,
+  where the autoplay chooses its tap (its looks under the finger for the nearest cubes and
+  pick-ups), and on full gatherings of the buttons whenever the newest objects had gone (now only a
+  new scene or the half-second rescan gathers them all). What a kill still adds is the pick's raycast
+  with its refresh of every shape's bounds, the look under the finger and the statistics save (about
+  10 µs each). The headless frame also carries the autoplay player (an engine system scanning
   the scene for cubes and pick-ups, about 4 %% of the run), which a player's frame does not. No run
   died, so no restart frame is among them (a restart's reload is the restart row above: about 10 ms
   with its first drawn frame, of which the navigation mesh is reused).
