@@ -33,7 +33,7 @@ PEER_CUBES = [12, 100, 200, 400]
 WORST_SECONDS = 600     # one whole autoplay run per arena, frame by frame
 WORST_P99_GOAL = 2.0    # 99th percentile over the median
 WORST_MAX_MS = 4.0      # no simulation frame above this
-WORST_RUNS = 3          # runs of the same seed per arena: frame k does the same work in each
+WORST_RUNS = 5          # runs of the same seed per arena: frame k does the same work in each
 PHONE_GOAL = 2.5        # 2400x1080 bloom on over 1280x720 bloom on
 IDLE_GOAL = 5.0         # [% of one core] on a still screen
 
@@ -303,15 +303,19 @@ def worst_frames(build, env, t):
            "(`--frame-times`): the game thread's CPU time in `Engine::frame` (what the goals are read on: "
            "the machine is shared and a preempted frame's wall time says nothing of the game) and its "
            "wall time beside it. A run is a function of its seed, so frame k does the same work in every "
-           "run: each arena runs %d times (the runs are checked to agree frame by frame on what happened) "
-           "and a frame's cost is its least over the runs, which leaves out what the neighbours' load "
-           "added to one run. The wall columns are of the first run." % (WORST_SECONDS, WORST_RUNS), "",
+           "run: each arena runs %d times, the arenas taking turns (the runs are checked to agree frame by "
+           "frame on what happened), and a frame's cost is its least over the runs, which leaves out what "
+           "the neighbours' load added to one run. The wall columns are of the first run." % (WORST_SECONDS, WORST_RUNS), "",
            "| arena | frames | CPU median | CPU p99 | CPU max | wall median | wall p99 | wall max | most cubes in the crowd |",
            "|---|---|---|---|---|---|---|---|---|"]
     details = []
-    for index, name in enumerate(arenas()):
-        runs = []
-        for _ in range(WORST_RUNS):
+    names = arenas()
+    # Round after round over the arenas rather than all of one arena's runs in a row: a slow spell of
+    # the machine (another process, a memory scan, a clock step) then costs each arena one run, which the
+    # least over the runs leaves out, instead of every run of one arena.
+    runs_of = [[] for _ in names]
+    for _ in range(WORST_RUNS):
+        for index, name in enumerate(names):
             data = tempfile.mkdtemp(prefix="torus-arena-bench-")
             times_file = os.path.join(data, "frames.tsv")
             proc = subprocess.run([exe, "--headless", "--autoplay", "--scene", str(index), "--seconds", str(WORST_SECONDS),
@@ -323,10 +327,12 @@ def worst_frames(build, env, t):
                     header = f.readline().rstrip("\n").split("\t")
                     for line in f:
                         rows.append(dict(zip(header, map(float, line.split("\t")))))
-                runs.append(rows)
+                runs_of[index].append(rows)
             else:
                 sys.stderr.write("torus-arena --frame-times on %s exited %d:\n%s\n" % (name, proc.returncode, proc.stdout[-2000:]))
             shutil.rmtree(data, ignore_errors=True)
+    for index, name in enumerate(names):
+        runs = runs_of[index]
         figure = "simulation frame, %d s autoplay on %s" % (WORST_SECONDS, name)
         what = lambda r: tuple(v for k, v in r.items() if k not in ("wall_us", "cpu_us"))
         if not runs or any(len(r) != len(runs[0]) or any(what(a) != what(b) for a, b in zip(r, runs[0])) for r in runs):
@@ -340,10 +346,14 @@ def worst_frames(build, env, t):
         cm, cp, cx = med(cpu), percentile(cpu, 99), max(cpu)
         wm, wp, wx = med(wall), percentile(wall, 99), max(wall)
         crowd = max(int(r["crowd"]) for r in rows)
+        slow_wall = max(rows, key=lambda r: r["wall_us"])
         t.add(figure + ": 99th percentile over median", "≤ %g" % WORST_P99_GOAL, [cp / cm], "×",
               lambda m: m <= WORST_P99_GOAL, "%.2f", "CPU time; median %.3f ms, p99 %.3f ms" % (cm, cp))
         t.add(figure + ": slowest frame", "≤ %g ms" % WORST_MAX_MS, [cx], "ms", lambda m: m <= WORST_MAX_MS, "%.3g",
-              "CPU time; wall %.3g ms (the machine's load)" % wx)
+              "CPU time; the slowest in wall time, %.3g ms, is frame %d with %.3g ms of CPU: the rest of it the "
+              "game thread waited (a download's answer is handed over at a set frame, which waits for the "
+              "network if it has not answered; or the machine's load)" % (
+                  wx, slow_wall["frame"], slow_wall["cpu_us"] / 1000))
         out.append("| %s | %d | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %.3f ms | %d (cap %d) |" % (
             name, len(rows), cm, cp, cx, wm, wp, wx, crowd, CROWD_CAP))
         worst = sorted(rows, key=lambda r: -r["cpu_us"])[:6]
