@@ -9,7 +9,6 @@
 #include "platform/Engine.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/input/Input.h"
-#include "platform/render/Projection.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ShadowEffect.h"
@@ -81,17 +80,9 @@ void CoinCounter::launch(int32_t gain, double now) {
     // The first chime as the coins take off: the gain is heard the moment it is made.
     if (Tick) Tick->play();
     lastChime_ = now;
-    // Where the ball is drawn, in the UI's units: the camera sees the window's shape, and the canvas
-    // scaler maps the window to the UI, so the projection goes through the real window size.
+    // Where the ball is drawn: the camera sees the window's shape, not the 16:9 reference screen's.
     engine::Vec2 start = engine::canvasRootRect().center();
-    const engine::Vec2 screen = engine::input().screenSize();
-    if (Gf2::master && Gf2::master->Player && screen.x > 0 && screen.y > 0) {
-        if (const engine::Camera* camera = engine::mainCamera(scene())) {
-            engine::Vec2 p;
-            if (engine::worldToScreenPoint(*camera, Gf2::master->Player->transform().position(), screen, p))
-                start = engine::windowToReference({p.x, screen.y - p.y}, screen);
-        }
-    }
+    if (Gf2::master && Gf2::master->Player) engine::input().worldToUi(scene(), Gf2::master->Player->transform().position(), start);
     const size_t n = std::min(flights_.size(), static_cast<size_t>(std::clamp(gain, 1, 6)));
     for (size_t i = 0; i < n; ++i) {
         // A little spread and a little stagger, so they read as a handful of coins, not one.

@@ -45,6 +45,14 @@ protected:
         scene().activate(*o);
         return *probe;
     }
+    // Sets a probe up to download one number for an action: an int or a float, from the test address.
+    static void downloadsANumber(game::FarControl& p, int32_t action, bool isInt) {
+        p.ActionNum = action;
+        p.isString = false;
+        p.isInt = isInt;
+        p.isFloat = !isInt;
+        (isInt ? p.URL_Int : p.URL_Float) = "https://remote.test/value";
+    }
     engine::GameObject& addTarget(const char* name = "Target") {
         engine::GameObject* o = scene().createObject(name);
         scene().activate(*o);

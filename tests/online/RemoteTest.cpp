@@ -80,11 +80,7 @@ TEST_P(ActionTable, OneDownloadAppliesTheAction) {
     // The opposite of what a published 1 would give, so the ad rows show the change.
     Gf::master->isZuboAds = row.expected == 0;
     FarControl& probe = addProbe([&](FarControl& p) {
-        p.ActionNum = row.action;
-        p.isString = false;
-        p.isInt = row.isInt;
-        p.isFloat = !row.isInt;
-        (row.isInt ? p.URL_Int : p.URL_Float) = "https://remote.test/value";
+        downloadsANumber(p, row.action, row.isInt);
         p.TargetInt = row.targetInt;
     });
     const double before = row.read();

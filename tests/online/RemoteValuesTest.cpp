@@ -127,11 +127,7 @@ TEST_P(RangeTable, AValueOutsideItsRangeIsRefusedWithOneWarning) {
     const OutOfRange& row = GetParam();
     startArena();
     FarControl& probe = addProbe([&](FarControl& p) {
-        p.ActionNum = row.action;
-        p.isString = false;
-        p.isInt = row.isInt;
-        p.isFloat = !row.isInt;
-        (row.isInt ? p.URL_Int : p.URL_Float) = "https://remote.test/value";
+        downloadsANumber(p, row.action, row.isInt);
         (row.isInt ? p.isSave_Int : p.isSave_Float) = true;
         (row.isInt ? p.Data_Int : p.Data_Float) = "Remote Test Value";
         p.TargetInt = 1;  // action 14 is gated on it

@@ -133,6 +133,28 @@ inline bool killAndReap(Child& child) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Reads the child's reports until the moment chosen for the kill, then kills it, reaps it and reads
+// what was still in the pipe. The moment is `delay` after `start`, or, with afterCommitted, `delay`
+// after the reports first say that many writes are committed (never, if the store stops committing:
+// then the wait ends at kStuckAfter). Clocks only choose when to kill here; nothing asserts on them.
+// False when the child had ended on its own.
+inline bool killWhenDue(Child& child, Reports& reports, std::chrono::steady_clock::time_point start,
+                        std::chrono::milliseconds delay, std::optional<uint32_t> afterCommitted, int pollMs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point killAt = afterCommitted ? Clock::time_point::max() : start + delay;
+    const Clock::time_point stuck = start + kStuckAfter;
+    for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
+        reports.read(static_cast<int>(std::clamp<int64_t>(left.count(), 0, pollMs)));
+        if (afterCommitted && killAt == Clock::time_point::max() && reports.committed() >= *afterCommitted)
+            killAt = Clock::now() + delay;
+    }
+    const bool killed = killAndReap(child);
+    reports.readRest();
+    close(child.ackFd);
+    return killed;
+}
+
 // The writes of the kill children go round their keys: write i (from 1) goes to key i % keys with the
 // value i. The newest write to key k among writes 1..through, or 0 when there is none yet.
 inline int64_t newestWriteTo(int k, int64_t through, int keys) {

@@ -153,18 +153,8 @@ TEST_F(KillTest, RandomKillsDuringContinuousWritesNeverLoseCommittedWritesNorSpl
         ASSERT_GT(child.pid, 0);
         const bool fromCommit = round % 2 == 1;
         const auto delay = std::chrono::milliseconds(fromCommit ? fromFirstCommit(rng) : fromFork(rng));
-        Clock::time_point killAt = fromCommit ? Clock::time_point::max() : start + delay;
-        const Clock::time_point stuck = start + kStuckAfter;
         Reports reports(child.ackFd);
-        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
-            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
-            reports.read(static_cast<int>(std::clamp<int64_t>(waitMs.count(), 1, 100)));
-            if (fromCommit && killAt == Clock::time_point::max() && reports.committed() > 0)
-                killAt = Clock::now() + delay;
-        }
-        ASSERT_TRUE(killAndReap(child));
-        reports.readRest();
-        close(child.ackFd);
+        ASSERT_TRUE(killWhenDue(child, reports, start, delay, fromCommit ? std::optional<uint32_t>(1) : std::nullopt, 100));
         ASSERT_TRUE(!fromCommit || reports.committed() > 0) << "no drain returned: the store never committed";
 
         engine::log::clearHistory();

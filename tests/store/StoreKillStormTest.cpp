@@ -135,22 +135,14 @@ TEST_P(KillStormTest, EveryKillLeavesAnOpenableFileWithWholeCommitsAndEveryCommi
         const bool isEarly = round % 3 == 0;
         const auto delay = std::chrono::milliseconds(isEarly ? early(rng) : late(rng));
         const Clock::time_point start = Clock::now();
-        Clock::time_point killAt = isEarly ? start + delay : Clock::time_point::max();
-        const Clock::time_point stuck = start + store_test::kStuckAfter;
         store_test::Child child =
             store_test::spawn(dir_.path(), [childSeed](PrefStore& s, int ackFd) { writeBursts(s, ackFd, childSeed); });
         ASSERT_GT(child.pid, 0);
 
         Reports reports(child.ackFd);
-        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
-            reports.read(static_cast<int>(std::clamp<int64_t>(left.count(), 0, 20)));
-            if (!isEarly && killAt == Clock::time_point::max() && reports.committed() >= kBusyWrites)
-                killAt = Clock::now() + delay;
-        }
-        ASSERT_TRUE(store_test::killAndReap(child)) << "the child ended on its own";
-        reports.readRest();
-        close(child.ackFd);
+        ASSERT_TRUE(store_test::killWhenDue(child, reports, start, delay,
+                                            isEarly ? std::nullopt : std::optional<uint32_t>(kBusyWrites), 20))
+            << "the child ended on its own";
         ASSERT_TRUE(isEarly || reports.committed() >= kBusyWrites)
             << "drains stopped returning after write " << reports.committed() << ": the store stopped committing";
         writesCommitted += reports.committed();
@@ -226,20 +218,11 @@ TEST(GroupKillStormTest, EveryKillLeavesWholeGroupsOnly) {
         const bool afterCommit = kill % 2 == 0;
         const auto delay = std::chrono::milliseconds(afterCommit ? fromCommit(rng) : fromFork(rng));
         const Clock::time_point start = Clock::now();
-        Clock::time_point killAt = afterCommit ? Clock::time_point::max() : start + delay;
-        const Clock::time_point stuck = start + store_test::kStuckAfter;
         store_test::Child child = store_test::spawn(dir.path(), writeGroups);
         ASSERT_GT(child.pid, 0);
         Reports reports(child.ackFd);
-        for (Clock::time_point now = Clock::now(); now < killAt && now < stuck; now = Clock::now()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(killAt, stuck) - now);
-            reports.read(static_cast<int>(std::clamp<int64_t>(left.count(), 0, 20)));
-            if (afterCommit && killAt == Clock::time_point::max() && reports.committed() > 0)
-                killAt = Clock::now() + delay;
-        }
-        ASSERT_TRUE(store_test::killAndReap(child));
-        reports.readRest();
-        close(child.ackFd);
+        ASSERT_TRUE(store_test::killWhenDue(child, reports, start, delay,
+                                            afterCommit ? std::optional<uint32_t>(1) : std::nullopt, 20));
         ASSERT_TRUE(!afterCommit || reports.committed() > 0) << "no drain returned: the store never committed";
 
         engine::log::clearHistory();

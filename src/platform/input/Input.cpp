@@ -182,6 +182,13 @@ bool InputSystem::worldToScreen(Scene& scene, Vec3 world, Vec2& screenPoint) con
     return camera && worldToScreenPoint(*camera, world, screen_, screenPoint);
 }
 
+bool InputSystem::worldToUi(Scene& scene, Vec3 world, Vec2& uiPoint) const {
+    Vec2 screen;
+    if (!worldToScreen(scene, world, screen)) return false;
+    uiPoint = windowToReference({screen.x, screen_.y - screen.y}, screen_);
+    return true;
+}
+
 void InputSystem::press(Scene& scene, Finger& f) {
     GameObject* element = uiElementAt(scene, f.position);
     if (!element) {

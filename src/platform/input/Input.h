@@ -91,6 +91,10 @@ public:
     // The screen position of a world point through the scene's camera (for scripted taps and the
     // autoplay). False when there is no camera or the point is behind it.
     bool worldToScreen(Scene& scene, Vec3 world, Vec2& screenPoint) const;
+    // The same point in UI units from the window's bottom-left corner, as UiRect::rect() counts them
+    // (through the canvas scaler for this window): where the UI puts something over a world object.
+    // Leaves uiPoint as it was when false.
+    bool worldToUi(Scene& scene, Vec3 world, Vec2& uiPoint) const;
     // The topmost UI element under a screen point that takes pointers or blocks them, or nullptr.
     GameObject* uiElementAt(Scene& scene, Vec2 screenPoint) const;
 
