@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 #include "platform/file/TextFile.h"
 #include "platform/text/ParseNumber.h"
 

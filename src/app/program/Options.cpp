@@ -1,4 +1,4 @@
-#include "app/Options.h"
+#include "app/program/Options.h"
 
 #include <charconv>
 #include <chrono>
