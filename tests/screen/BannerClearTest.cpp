@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ScreenFixture.h"
-#include "app/AdServices.h"
-#include "app/Settings.h"
+#include "app/program/AdServices.h"
+#include "app/program/Settings.h"
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "flow/AndroidJoystickController.h"
