@@ -138,6 +138,27 @@ TEST_F(RunFlowTest, RestartUnfreezesAndReloadsTheSameSceneWithTheSavedKeys) {
     EXPECT_FALSE(active("Hud/Death"));
 }
 
+// The death freezes the game three seconds in, just when a player reaches for RESTART: a press on any
+// frame around that moment, the very frame of the freeze included, starts a run whose clock runs.
+TEST_F(RunFlowTest, RestartOnEveryFrameAroundTheFreezeStartsARunningGame) {
+    loadArena();
+    constexpr int kFrom = 174, kTo = 186;  // frames after the death: 2.9 s to 3.1 s at 60 frames a second
+    for (int frames = kFrom; frames <= kTo; ++frames) {
+        SCOPED_TRACE(testing::Message() << "RESTART let go " << frames << " frames after the death");
+        tapStart();
+        takeDamageTo(0);
+        ASSERT_TRUE(death().isDead);
+        runFrames(frames - 1);  // the finger goes down here and comes up, pressing, on the next frame
+        tapUi("Hud/Death/Panel2/RestartButton");
+        runFrames(2);
+        ASSERT_FALSE(death().isDead) << "no new run";
+        EXPECT_EQ(engine::timeScale(), 1.0f);
+        const double before = clock().gameTime;
+        runFrames(30);
+        EXPECT_GT(clock().gameTime, before + 0.4) << "the new run's game time stands still";
+    }
+}
+
 TEST_F(RunFlowTest, OnlyAStrictlyHigherScoreReplacesTheHighScoreButBothAreWrittenAtEveryDeath) {
     struct Case {
         int32_t stored;

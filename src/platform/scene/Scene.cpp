@@ -412,6 +412,10 @@ void Scene::runSequences() {
     const Clock& clock = engine_->clock();
     size_t n = sequences_.size();
     for (size_t i = 0; i < n; ++i) {
+        // A requested load ends this scene at the end of the frame, and its timed steps with it: a step
+        // that came due on the same frame must not act on what the next scene inherits (a death's
+        // freeze of the time scale would otherwise undo the restart that asked for the load).
+        if (engine_->sceneLoadPending()) break;
         SequenceEntry& e = sequences_[i];
         if (!e.handle) continue;
         if (e.dropped || !e.owner.getObject()) {
