@@ -2,6 +2,7 @@
 
 #include "core/Gf.h"
 #include "flow/AndroidJoystickController.h"
+#include "flow/TutorialController.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Projection.h"
@@ -42,6 +43,12 @@ void RollingBodyMover::onFrame() {
         right = t.right();
     }
     move_ = (forward * v + right * h).normalized();
+
+    // The tutorial's second step waits for the player to move the ball, whichever way: the on-screen
+    // joystick, the keys and a pad's stick come through here, a finger's drag through DragMove.
+    if (move_.length() > 0)
+        if (Gf* gf = Gf::master.get(); gf && gf->tutorialController && gf->tutorialController->isTutorial_2)
+            gf->tutorialController->Pause();
 
     // The body keeps the direction for every physics step until the next frame changes it; a jump
     // request is taken by the first of those steps.

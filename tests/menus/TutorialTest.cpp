@@ -75,6 +75,77 @@ TEST_F(Tutorial, TwoInteractionsThenTheFirstDragEndTheTutorialAndStartTheRealRun
     EXPECT_GT(game::Gf2::master->Player->transform().position().z, before.z + 1.5f);
 }
 
+// Step 2 waits for the player to move the ball, and a new player on a phone reaches for the on-screen
+// joystick first: the joystick, the keys and a pad's stick end it as a drag does, and the waves come.
+enum class Way { Joystick, Keys, Stick, Drag };
+const char* wayName(Way way) {
+    switch (way) {
+        case Way::Joystick: return "Joystick";
+        case Way::Keys: return "Keys";
+        case Way::Stick: return "Stick";
+        case Way::Drag: return "Drag";
+    }
+    return "";
+}
+
+class TutorialMoves : public MenusFixture, public testing::WithParamInterface<Way> {
+protected:
+    // Rolls the ball for two seconds the given way, then lets go.
+    void move(Way way) {
+        switch (way) {
+            case Way::Joystick: {
+                auto* pad = component<engine::UiRect>("Joystick/Background");
+                ASSERT_NE(pad, nullptr);
+                const engine::Vec2 at = engine::referenceToWindow(pad->rect().center(), input().screenSize());
+                input().fingerDown(4, at);
+                runFrames(1);
+                input().fingerMove(4, {at.x + 50, at.y});
+                runSeconds(2);
+                input().fingerUp(4, {at.x + 50, at.y});
+                break;
+            }
+            case Way::Keys:
+                input().keyDown(engine::Key::D);
+                runSeconds(2);
+                input().keyUp(engine::Key::D);
+                break;
+            case Way::Stick:
+                input().gamepadStick(0.8f, 0.0f);
+                runSeconds(2);
+                input().gamepadStick(0.0f, 0.0f);
+                break;
+            case Way::Drag:
+                drag(100, 0);
+                break;
+        }
+        runFrames(1);
+    }
+};
+
+TEST_P(TutorialMoves, AnyWayOfMovingTheBallEndsStepTwoAndTheCubesCome) {
+    load(0);
+    tapUi("Menus/Settings/Confirm");
+    tapUi("Hud/Start/StartButton");
+    tapOn("TutorialCube");
+    tapOn("TutorialCube");
+    tapOn("TutorialFirstAid");
+    ASSERT_TRUE(tutorial().isTutorial_2);
+    const engine::Vec3 before = game::Gf2::master->Player->transform().position();
+
+    move(GetParam());
+    EXPECT_GT((game::Gf2::master->Player->transform().position() - before).length(), 0.5f) << "the ball did not move";
+    EXPECT_FALSE(tutorial().OnTutorial);
+    EXPECT_FALSE(tutorial().isTutorial_2);
+    EXPECT_FALSE(active("TutorialCanvas"));
+    EXPECT_TRUE(spawner().enabled());
+    EXPECT_EQ(storedInt(keys::kTutorialIsEnabled), 0);
+    runSeconds(8);
+    EXPECT_GT(engine().instantiatedWithTag("Enemy"), 0) << "no cube came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TutorialMoves, testing::Values(Way::Joystick, Way::Keys, Way::Stick, Way::Drag),
+                         [](const testing::TestParamInfo<Way>& info) { return std::string(wayName(info.param)); });
+
 TEST_F(Tutorial, AThirdInteractionChangesNothingAndLeavingHalfwayBringsTheTutorialBack) {
     load(0);
     tapUi("Menus/Settings/Confirm");
