@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/ui/Text.h"
@@ -9,6 +10,8 @@
 namespace game {
 
 TA_REGISTER_COMPONENT(LanguageController);
+
+LanguageController* Gf2::language() { return Gf2::master ? Gf2::master->languageController.get() : nullptr; }
 
 namespace {
 constexpr int kFirstArena = 0;
