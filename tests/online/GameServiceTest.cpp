@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "flow/DeathController.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ScreenFixture.h"
-#include "app/OnlineServices.h"
-#include "app/Settings.h"
+#include "app/program/OnlineServices.h"
+#include "app/program/Settings.h"
 #include "core/PrefKeys.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/gameservice/LocalGameService.h"

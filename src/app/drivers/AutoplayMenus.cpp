@@ -2,7 +2,7 @@
 // now and then before a run, and the first-run tutorial played through real taps and one real drag.
 #include <string_view>
 
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"

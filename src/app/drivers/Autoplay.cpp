@@ -1,4 +1,4 @@
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 
 #include <algorithm>
 #include <cmath>

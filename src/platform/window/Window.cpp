@@ -1,4 +1,4 @@
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

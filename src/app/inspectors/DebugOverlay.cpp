@@ -1,4 +1,4 @@
-#include "app/DebugOverlay.h"
+#include "app/inspectors/DebugOverlay.h"
 
 #include <imgui/imgui.h>
 
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "app/FieldJson.h"
+#include "app/inspectors/FieldJson.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldAccess.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
+#include "app/program/Options.h"
 
 namespace engine {
 class Engine;

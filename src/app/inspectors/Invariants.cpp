@@ -1,4 +1,4 @@
-#include "app/Invariants.h"
+#include "app/inspectors/Invariants.h"
 
 #include <algorithm>
 

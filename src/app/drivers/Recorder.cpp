@@ -1,6 +1,6 @@
-#include "app/Recorder.h"
+#include "app/drivers/Recorder.h"
 
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/Script.h"
+#include "app/drivers/Script.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 #include "platform/gameservice/LocalGameService.h"
 #include "platform/web/CurlWeb.h"
 

@@ -1,4 +1,4 @@
-#include "app/Script.h"
+#include "app/drivers/Script.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,15 +1,15 @@
-#include "app/Desktop.h"
+#include "app/program/Desktop.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "app/DebugOverlay.h"
-#include "app/Recorder.h"
-#include "app/Runner.h"
-#include "app/Script.h"
-#include "app/Termination.h"
+#include "app/inspectors/DebugOverlay.h"
+#include "app/drivers/Recorder.h"
+#include "app/program/Runner.h"
+#include "app/drivers/Script.h"
+#include "app/program/Termination.h"
 #include "core/Gf.h"
 #include "flow/DeathController.h"
 #include "platform/Engine.h"
@@ -19,7 +19,7 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiRenderer.h"
 

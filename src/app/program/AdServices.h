@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 #include "platform/ads/LocalAdNetwork.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "app/Termination.h"
+#include "app/program/Termination.h"
 
 #include <atomic>
 #include <csignal>

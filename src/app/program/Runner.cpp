@@ -1,4 +1,4 @@
-#include "app/Runner.h"
+#include "app/program/Runner.h"
 
 #include <time.h>
 
@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Autoplay.h"
-#include "app/Invariants.h"
-#include "app/JsonLine.h"
-#include "app/RandomInput.h"
-#include "app/Termination.h"
+#include "app/drivers/Autoplay.h"
+#include "app/inspectors/Invariants.h"
+#include "app/program/JsonLine.h"
+#include "app/drivers/RandomInput.h"
+#include "app/program/Termination.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"

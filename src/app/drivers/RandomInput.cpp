@@ -1,4 +1,4 @@
-#include "app/RandomInput.h"
+#include "app/drivers/RandomInput.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/OnlineServices.h"
+#include "app/program/OnlineServices.h"
 
 #include <filesystem>
 #include <map>

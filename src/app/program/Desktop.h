@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Options.h"
+#include "app/program/Options.h"
 #include "platform/math/Math.h"
 
 namespace engine {

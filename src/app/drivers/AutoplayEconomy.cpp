@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"

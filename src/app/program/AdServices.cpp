@@ -1,4 +1,4 @@
-#include "app/AdServices.h"
+#include "app/program/AdServices.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "app/FieldJson.h"
+#include "app/inspectors/FieldJson.h"
 
-#include "app/JsonLine.h"
+#include "app/program/JsonLine.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Component.h"

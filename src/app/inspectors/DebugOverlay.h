@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/scene/Fields.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
-#include "app/Watch.h"
+#include "app/inspectors/Watch.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "app/FieldJson.h"
-#include "app/JsonLine.h"
+#include "app/inspectors/FieldJson.h"
+#include "app/program/JsonLine.h"
 #include "platform/scene/GameObject.h"
 
 namespace app {
