@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <type_traits>
 
 #ifdef __ANDROID__
 #include <SDL_system.h>
@@ -12,16 +13,21 @@
 
 #include "core/PrefKeys.h"
 #include "platform/store/PrefStore.h"
+#include "platform/text/ParseNumber.h"
 
 namespace app {
 namespace {
 
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        return engine::text::parseNumber(s, out);
+    } else {
+        if (s.empty()) return false;
+        const char* end = s.data() + s.size();
+        auto r = std::from_chars(s.data(), end, out);
+        return r.ec == std::errc() && r.ptr == end;
+    }
 }
 
 // KEY=int:N, KEY=float:X or KEY=text:S. The key must be one the game keeps, with the type it keeps it

@@ -1,5 +1,6 @@
 #include "app/program/Settings.h"
 #include "platform/file/TextFile.h"
+#include "platform/text/ParseNumber.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,7 @@ double Settings::getNumber(std::string_view key, double fallback) const {
     auto it = values.find(key);
     if (it == values.end()) return fallback;
     double v = 0;
-    const std::string& s = it->second;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : fallback;
+    return engine::text::parseNumber(it->second, v) ? v : fallback;
 }
 
 bool Settings::getBool(std::string_view key, bool fallback) const {
