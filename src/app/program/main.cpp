@@ -24,6 +24,8 @@
 #include "app/program/Termination.h"
 #include "app/inspectors/Watch.h"
 #include "platform/Engine.h"
+#include "platform/device/Haptics.h"
+#include "platform/device/SystemLocales.h"
 #include "platform/log/Log.h"
 #include "platform/ui/UiRect.h"
 #include "platform/scene/SceneLoader.h"
@@ -117,6 +119,9 @@ int main(int argc, char** argv) {
     app::GameSystems systems;  // declared first: it outlives the engine
     app::OnlineServices online(settings, config.dataDir, !options.headless);
     app::AdServices ads(settings, options.seed);
+    // A first start speaks the system's language where the game has it.
+    engine::SdlSystemLocales systemLocales;
+    engine::installSystemLocales(&systemLocales);
     engine::Engine engine(config);
     // Before anything reads the store: the first scene's creation and first frames load from it.
     app::applyPrefSettings(options.prefs, engine.prefs());
@@ -175,6 +180,12 @@ int main(int argc, char** argv) {
     // the texts served: a download's result reaches them at a frame of the run, never at the moment
     // the network answers.
     if (options.headless || !options.record.empty()) online.web.deliverAfterFrames(app::kDownloadDeliveryFrames);
+    // A player's window feels the game through a pad's rumble or the phone's vibrator.
+    std::unique_ptr<engine::SdlHaptics> haptics;
+    if (desktop) {
+        haptics = std::make_unique<engine::SdlHaptics>();
+        engine::installHaptics(haptics.get());
+    }
     if (!engine.loadSceneNow(options.scene, error)) {
         std::cerr << error << "\n";
         return 2;
@@ -201,6 +212,8 @@ int main(int argc, char** argv) {
         engine.saveProgressNow();
         std::cout << runner.summary() << std::endl;
     }
+    engine::installHaptics(nullptr);
+    engine::installSystemLocales(nullptr);
     if (watch) engine.removeSystem(watch.get());
     if (scriptPlayer) engine.removeSystem(scriptPlayer.get());
     if (watchOut != stderr) std::fclose(watchOut);
