@@ -156,9 +156,11 @@ void HealthController::showBombButtonOf(bool left, bool hideBoth) {
         setActive(stats->BombButton, false);
         setActive(stats->BombButton2, false);
     }
-    // Only the wave level counts here; whether bombs are on sale at all is the shop's business.
+    // Only the wave level counts here; whether bombs are on sale at all is the shop's business. During
+    // the after-bomb calm both stay hidden: the spawner shows the button again when the calm ends.
     DifficultyController* difficulty = Gf::master->difficultyController.get();
-    if (difficulty && difficulty->Round >= kBombButtonsFromRound) setActive(left ? stats->BombButton2 : stats->BombButton, true);
+    if (difficulty && difficulty->Round >= kBombButtonsFromRound && !stats->AfterBombEffect)
+        setActive(left ? stats->BombButton2 : stats->BombButton, true);
 }
 
 }  // namespace game

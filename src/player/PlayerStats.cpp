@@ -435,6 +435,10 @@ void PlayerStats::BuyBomb() {
 
 void PlayerStats::BombEffect() {
     DifficultyController* difficulty = Gf::difficulty();
+    // A bomb during the calm of an earlier one (its buttons are hidden, but a control bound to the bomb
+    // may still set one off) must not save the burst's spawn points as the count to go back to: the
+    // calm's end would restore a count above the arena's maximum, and Round would never rise again.
+    const bool inCalm = AfterBombEffect;
     if (difficulty && difficulty->Round > kAfterBombWavesAboveRound) {
         AfterBombEffect = true;
         // The spawner shows the current layout's button again when the after-bomb waves end.
@@ -446,7 +450,7 @@ void PlayerStats::BombEffect() {
     if (difficulty) {
         difficulty->AfterBombRound = -1;
         difficulty->restartTick();
-        difficulty->BeforeBombActiveSpownPoints = difficulty->ActiveSpownPoints;
+        if (!inCalm) difficulty->BeforeBombActiveSpownPoints = difficulty->ActiveSpownPoints;
     }
     Gf* g = Gf::master.get();
     if (!g) return;

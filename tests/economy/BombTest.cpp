@@ -235,3 +235,48 @@ TEST_F(BombTest, TheAfterBombWavesRunOnTheRealSpawnerAndGiveTheButtonBack) {
 
 }  // namespace
 }  // namespace economytest
+
+namespace economytest {
+namespace {
+
+// A strong player's run in the second arena: a bomb, then a layout switch and a second bomb during the
+// calm it brings. The buttons stay hidden through the calm whatever the layout does, and a bomb set off
+// in the calm anyway (a control bound to the bomb) leaves the spawn points within the arena's maximum
+// once the calm ends (above it they would only climb, and Round would never rise again).
+class BombInTheCalm : public testsupport::GameFixture {
+protected:
+    BombInTheCalm() : GameFixture(TA_SOURCE_DIR "/assets", 7) {}
+};
+
+TEST_F(BombInTheCalm, TheButtonsStayHiddenAndASecondBombCannotLiftTheSpawnPointsAboveTheMaximum) {
+    engine::PrefStore& prefs = engine().prefs();
+    prefs.setInt(keys::kIsOnStartQualityIntData, 0);
+    prefs.setInt(keys::kTutorialIsEnabled, 0);
+    prefs.setInt(keys::kPlayerDamage, 19);
+    prefs.setFloat(keys::kMaxStartHealth, 100000.0f);  // nobody plays: the cubes must not end the run
+    prefs.setInt(keys::kCoins, 140);
+    ASSERT_TRUE(loadScene(1));  // the run starts on the second arena's first frame
+    runSeconds(10);
+    game::PlayerStats& stats = *game::Gf::master->playerStats;
+    game::DifficultyController& dc = *game::Gf::master->difficultyController;
+    tapUi(kBombRight);
+    ASSERT_TRUE(stats.AfterBombEffect) << "the calm";
+    runSeconds(12);
+    tapUi("Hud/InRun/LayoutSwitch/ToLeft");
+    runSeconds(1);
+    ASSERT_TRUE(stats.AfterBombEffect) << "still the calm";
+    EXPECT_FALSE(object(kBombLeft)->activeSelf()) << "the layout switch showed a bomb button in the calm";
+    EXPECT_FALSE(object(kBombRight)->activeSelf());
+
+    stats.BuyBomb();  // as a control bound to the bomb would
+    EXPECT_EQ(game::Gf::master->statisticsCounter->BombActiveTimes, 2) << "the second bomb was not bought";
+    const game::SpownController& spawner = *game::Gf2::master->spownController;
+    for (int i = 0; i < 120 * 60 && stats.AfterBombEffect; ++i) runFrames(1);
+    ASSERT_FALSE(game::Gf::master->deathController->isDead);
+    ASSERT_FALSE(stats.AfterBombEffect) << "the calm never ended";
+    EXPECT_LE(dc.ActiveSpownPoints, spawner.MaxActiveSpownPoints) << "the calm's end restored a burst's count";
+    EXPECT_TRUE(object(kBombLeft)->activeSelf()) << "the calm's end shows the current layout's button";
+}
+
+}  // namespace
+}  // namespace economytest
