@@ -162,17 +162,31 @@ void DeathController::Play() {
 }
 
 void DeathController::Pause() {
+    if (advanced_) return;
     isDead = true;
-    engine::PrefStore& store = engine::prefs();
     // A death is one save: the runs-lost statistic, the balance and the high score together.
-    engine::PrefStore::Group group(store);
+    engine::PrefStore::Group group(engine::prefs());
     if (StatisticsCounter* statistics = fromRegistry(&Gf::statisticsCounter)) {
         statistics->ensureLoaded();
         statistics->Loses += 1;
         statistics->Save();
     }
     setActive(Canvas, true);
+    keepRunResult();
+    startSequence(Pause2());
+}
 
+void DeathController::Advance() {
+    if (advanced_ || isDead) return;
+    advanced_ = true;
+    engine::PrefStore::Group group(engine::prefs());
+    keepRunResult();
+    // As during the tutorial: the back key leaves the way to the next arena alone.
+    if (PauseController* pause = fromRegistry(&Gf::pauseController)) pause->isPaused = true;
+}
+
+// The end of a run's score, at a death or an advance.
+void DeathController::keepRunResult() {
     // Equal is not better: only a strictly higher score replaces the high score.
     if (Score > HighScore) {
         HighScore = Score;
@@ -182,11 +196,10 @@ void DeathController::Pause() {
     } else {
         UpdateTexts();
     }
-
+    engine::PrefStore& store = engine::prefs();
     // Without the stats there is no balance to write, and a 0 would replace the saved coins.
     if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
     store.setInt(prefkeys::kHighScore, HighScore);
-    startSequence(Pause2());
 }
 
 engine::Sequence DeathController::Pause2() {

@@ -48,8 +48,15 @@ public:
 
     // Starts a run.
     void Play();
-    // The death of the run (the name is historical: it ends the run, it does not pause it).
+    // The death of the run (the name is historical: it ends the run, it does not pause it). Does
+    // nothing once the run has ended by an advance.
     void Pause();
+    // The run ends because the player cleared the arena and moves on to the next one: the score and the
+    // high score are kept as at a death (saved, a new best reported) and the coins saved, but nothing
+    // is lost: no death panel, no loss counted, and the back key does nothing until the next arena.
+    void Advance();
+    // The run ended by an advance.
+    bool hasAdvanced() const { return advanced_; }
     // Writes the score and high-score labels in the current language.
     void UpdateTexts();
     // Starts a new run by loading the current scene again.
@@ -64,6 +71,8 @@ public:
                             std::string& highScoreLabel);
 
 private:
+    void keepRunResult();
+    bool advanced_ = false;
     void labelStartHighScore();
     std::string startLabelLanguage_;  // the language the start screen's high-score line was written in
     engine::Sequence StartIE();

@@ -11,6 +11,8 @@
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "player/HealthController.h"
 
 namespace game {
@@ -32,6 +34,8 @@ void LevelChanger::describe(engine::FieldVisitor& v) {
     v.field("FadeTime2", FadeTime2);
     v.field("Canvas", Canvas);
     v.field("animator", animator);
+    v.field("Title", Title);
+    v.field("ArenaTitles", ArenaTitles);
     v.op("Check", [this] { Check(); });
     v.op("ChangeSceneAssist", [this](int32_t scene) { ChangeSceneAssist(scene); });
 }
@@ -112,21 +116,38 @@ engine::Sequence LevelChanger::ChangeScene(int32_t Scene) {
     co_await engine::waitRealSeconds(kFirstWait);
     while (Gf::master && !Gf::master->Enemies.empty()) co_await engine::waitRealSeconds(kRecheckEvery);
     co_await engine::waitRealSeconds(kAfterCubesGone);
-    // The last cube is gone and the waves are over, so nothing is left that could end the run: the
-    // cleared arena ends it, as a death does, so that its score, high score and statistics count.
-    if (!runIsOver() && Gf::master && Gf::master->deathController) {
-        engine::log::info("LevelChanger: the arena is cleared; the run ends here and goes on in scene " +
-                          std::to_string(Scene));
-        Gf::master->deathController->Pause();
+    DeathController* death = Gf::master ? Gf::master->deathController.get() : nullptr;
+    if (!runIsOver() && death) {
+        // The last cube is gone and the waves are over, so nothing is left that could end the run: the
+        // player cleared the arena, and a cleared arena is a way on, not a defeat.
+        engine::log::info("LevelChanger: the arena is cleared; the run goes on in scene " + std::to_string(Scene));
+        death->Advance();
+        showAdvance(Scene);
+        co_await engine::waitRealSeconds(FadeTime2 + kTitleSeconds);
+    } else {
+        while (!runIsOver()) co_await engine::waitRealSeconds(kRecheckEvery);
+        co_await engine::waitRealSeconds(kAfterDeath);
+        setActive(Canvas, true);
+        co_await engine::waitRealSeconds(FadeTime2);
     }
-    while (!runIsOver()) co_await engine::waitRealSeconds(kRecheckEvery);
-    co_await engine::waitRealSeconds(kAfterDeath);
-    setActive(Canvas, true);
-    co_await engine::waitRealSeconds(FadeTime2);
-    // The run's end froze the game three seconds in, and the time scale outlives the scene: the
-    // next arena, whichever it is, must not start frozen.
+    // A death froze the game three seconds in, and the time scale outlives the scene: the next arena,
+    // whichever it is, must not start frozen.
     engine::setTimeScale(1.0f);
     engine::loadScene(Scene);
+}
+
+// The fade closes over the arena with the title of the one reached, and takes every touch: nothing
+// under it can be pressed until the next arena opens.
+void LevelChanger::showAdvance(int32_t Scene) {
+    if (animator) animator->setBool("isFadeIn", true);
+    setActive(Canvas, true);
+    if (Canvas)
+        if (engine::Image* cover = Canvas->getComponent<engine::Image>()) cover->raycastTarget = true;
+    const bool titled = Scene >= 0 && static_cast<size_t>(Scene) < ArenaTitles.size() && !ArenaTitles[static_cast<size_t>(Scene)].empty();
+    if (Title && titled) {
+        Title->text = ArenaTitles[static_cast<size_t>(Scene)];
+        Title->gameObject().setActive(true);
+    }
 }
 
 }  // namespace game

@@ -183,8 +183,10 @@ TEST_P(ArenasTest, ABombPressSpendsSeventyCoinsAndKillsTheListedCubes) {
         ASSERT_TRUE(cube);
         EXPECT_TRUE(cube->enemyDamage->isDead);
     }
-    // The right-hand layout's button is bound the same way.
+    // The right-hand layout's button is bound the same way. The bomb at Round 5 began the after-bomb
+    // calm, through which both buttons stay hidden; the test ends it as the spawner would.
     runSeconds(3);
+    stats().AfterBombEffect = false;
     difficulty().Round = 5;
     pressUi("Hud/InRun/LayoutSwitch/ToRight");
     stats().Coins = 69;

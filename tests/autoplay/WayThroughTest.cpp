@@ -42,6 +42,17 @@ TEST(WayThrough, AStrongAutoplayIsMovedOnToTheSecondArenaTheSameWayForTheSeed) {
     EXPECT_EQ(withoutWallTime(again.out), withoutWallTime(first.out));
 }
 
+// Clearing the first arena is an advance, not a defeat: a minute of a strong autoplay reaches the second
+// arena without a death counted.
+TEST(WayThrough, TheAdvanceToTheSecondArenaCountsNoDeath) {
+    testing_support::TempDir dir;
+    const testsupport::BinaryRun r =
+        testsupport::runBinary("--headless --autoplay --seed 1 --seconds 60" + std::string(kStrong) + " --data-dir " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(visited(r.out), "0,1") << r.out;
+    EXPECT_EQ(testsupport::summaryNumber(r.out, "deaths"), 0) << r.out;
+}
+
 TEST(WayThrough, World24KeepsTheStrongAutoplayInTheFirstArena) {
     const testsupport::BinaryRun r = strongRun(" --pref World_24=int:1");
     ASSERT_EQ(r.status, 0) << r.out;

@@ -1,7 +1,7 @@
 // The way through the arenas as a strong player plays it: a run on the first arena's dark-cubes side
 // starts at Round 10, and the side's spawn tick decides whether the run moves on. The change waits,
-// in real time, for the last cube, ends the cleared arena's run as a death does, fades, and the next
-// arena starts unfrozen. Everything here is brought about by the start control, spawn ticks and taps.
+// in real time, for the last cube; a player still standing then advances (no death, the title of the
+// next arena over the fade), and the next arena starts unfrozen. Everything here is brought about by the start control, spawn ticks and taps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,7 +123,7 @@ TEST_P(DarkSideTick, TheFirstSpawnTickAtRoundTenDecidesTheChange) {
 INSTANTIATE_TEST_SUITE_P(Switches, DarkSideTick, ::testing::ValuesIn(kSwitches),
                          [](const ::testing::TestParamInfo<Switches>& info) { return std::string(info.param.name); });
 
-TEST_F(SceneChange, TheClearedArenaEndsTheRunAsADeathThenFadesAndTheSecondArenaStartsUnfrozen) {
+TEST_F(SceneChange, TheClearedArenaIsAnAdvanceWithItsTitleOverTheFadeAndTheSecondArenaStartsUnfrozen) {
     strongPlayer();
     engine().prefs().setInt(keys::kHighScore, 0);
     startRun();
@@ -137,28 +137,66 @@ TEST_F(SceneChange, TheClearedArenaEndsTheRunAsADeathThenFadesAndTheSecondArenaS
     const int32_t score = death().Score;
     ASSERT_GT(score, 0) << "the wave's kills scored";
 
-    // The list is seen empty within 3 s, then 5 s go by before the run ends: never later than 8 s.
+    // The list is seen empty within 3 s, then 5 s go by before the advance: never later than 8 s.
     at(4.9);
-    EXPECT_FALSE(death().isDead) << "the 5 s after the last cube are kept";
+    EXPECT_FALSE(death().hasAdvanced()) << "the 5 s after the last cube are kept";
+    EXPECT_FALSE(active("Menus/Fade"));
     at(8.1);
-    ASSERT_TRUE(death().isDead) << "the cleared arena ended the run";
-    EXPECT_TRUE(active("Hud/Death")) << "the death panel shows as at a death";
-    EXPECT_EQ(game::Gf::master->statisticsCounter->Loses, losesBefore + 1);
-    EXPECT_EQ(storedInt(keys::kStatisticsLoses), losesBefore + 1);
+    ASSERT_TRUE(death().hasAdvanced()) << "the cleared arena ended the run";
+    EXPECT_FALSE(death().isDead) << "an advance is no death";
+    EXPECT_FALSE(active("Hud/Death")) << "no death panel, no GAME OVER";
+    EXPECT_EQ(game::Gf::master->statisticsCounter->Loses, losesBefore);
+    EXPECT_EQ(storedInt(keys::kStatisticsLoses), losesBefore) << "no loss counted";
     EXPECT_EQ(storedInt(keys::kHighScore), score) << "the run's score is the new high score";
     EXPECT_EQ(storedInt(keys::kCoins), playerStats().Coins);
-    EXPECT_FALSE(active("Menus/Fade"));
+    EXPECT_TRUE(active("Menus/Fade"));
+    EXPECT_TRUE(active("Menus/Fade/Title"));
+    EXPECT_EQ(text("Menus/Fade/Title"), "ARENA II");
 
-    // The fade 3 s after the end is noticed, the load FadeTime2 = 2 s after that.
-    at(8.1 + 3 + 3 + 2 + 0.2);
+    // Nothing a player presses now keeps the run here: the fade takes the touches, the back key rests.
+    const engine::Vec2 pauseAt = engine::referenceToWindow(
+        component<engine::UiRect>("Hud/InRun/PauseButton")->rect().center(), input().screenSize());
+    input().fingerDown(5, pauseAt);
+    runFrames(1);
+    input().fingerUp(5, pauseAt);
+    runFrames(1);
+    pressBack();
+    EXPECT_FALSE(active("Menus/Pause")) << "a press went through the fade";
+    EXPECT_EQ(engine::activeSceneIndex(), 0);
+
+    // The load FadeTime2 = 2 s and the title's second after the advance.
+    at(8.1 + 3 + 0.2);
     ASSERT_EQ(engine::activeSceneIndex(), 1);
     runFrames(3);
     EXPECT_TRUE(pause().isOnGame) << "the second arena starts its run by itself";
+    EXPECT_FALSE(pause().isPaused);
+    EXPECT_FALSE(active("Menus/Fade/Title")) << "the title was the way in";
     EXPECT_EQ(engine::timeScale(), 1.0f);
     const double gameBefore = clock().gameTime;
     runSeconds(2);
     EXPECT_NEAR(clock().gameTime - gameBefore, 2.0, 0.05) << "game time runs in the second arena";
     EXPECT_EQ(death().HighScore, score) << "the high score came along through the store";
+    EXPECT_EQ(storedInt(keys::kStatisticsLoses), losesBefore);
+}
+
+// A death while the change still waits for the last cubes stays a death: the death panel, a loss, and
+// the change after it as before.
+TEST_F(SceneChange, ADeathWhileTheChangeWaitsStaysADeath) {
+    strongPlayer();
+    startRun();
+    untilTheFirstWave();
+    ASSERT_TRUE(changer().isChanging());
+    ASSERT_FALSE(game::Gf::master->Enemies.empty());
+    const int32_t losesBefore = game::Gf::master->statisticsCounter->Loses;
+    health().Health = 0.0f;
+    health().UpdateHealth();
+    ASSERT_TRUE(death().isDead);
+    EXPECT_FALSE(death().hasAdvanced());
+    EXPECT_TRUE(active("Hud/Death"));
+    EXPECT_EQ(storedInt(keys::kStatisticsLoses), losesBefore + 1);
+    runSeconds(2);
+    EXPECT_FALSE(death().hasAdvanced()) << "a death is never turned into an advance";
+    EXPECT_FALSE(active("Menus/Fade/Title"));
 }
 
 // Without ads a short ring rests the spawner for 2.5 s three times in ten; the seed is one whose rings
@@ -178,7 +216,8 @@ TEST_P(ShortBreaks, TheWavesStayOverThroughShortBreaksDuringTheChange) {
     engine::log::clearHistory();
     const int64_t made = cubesMade();
     int rings = 0;
-    for (int i = 0; i < 30 && engine::activeSceneIndex() == 0; ++i) {
+    // Until the arena is cleared and the advance's fade takes every touch.
+    for (int i = 0; i < 30 && engine::activeSceneIndex() == 0 && !death().hasAdvanced(); ++i) {
         const int32_t coins = playerStats().Coins;
         if (object("Hud/InRun/RightButtons/Torus1")->activeInHierarchy()) tapUi("Hud/InRun/RightButtons/Torus1");
         rings += playerStats().Coins < coins;
