@@ -228,6 +228,12 @@ bool DeathController::scoreLabels(const std::string& language, int32_t score, in
 void DeathController::onFrame() {
     const LanguageController* languages = Gf2::language();
     if (!isDead && languages && languages->LanguageType != startLabelLanguage_) labelStartHighScore();
+    // The death panel's balance follows every change while it is up: free coins, the test-ads switch's
+    // coins, whatever pays after the death.
+    if (isDead && CoinsText && coins() != panelCoins_) {
+        panelCoins_ = coins();
+        CoinsText->text = std::to_string(panelCoins_);
+    }
 }
 
 // In the language shown; a name that is none of the seven reads as English, as the score labels do not.

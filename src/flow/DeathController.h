@@ -73,6 +73,7 @@ public:
 private:
     void keepRunResult();
     bool advanced_ = false;
+    int32_t panelCoins_ = -1;  // the balance the death panel's coins label was last brought to
     void labelStartHighScore();
     std::string startLabelLanguage_;  // the language the start screen's high-score line was written in
     engine::Sequence StartIE();

@@ -11,6 +11,7 @@
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerStats.h"
 
 namespace screentest {
@@ -113,6 +114,41 @@ TEST_F(FreeCoinsOffer, AfterASkippedAdTheButtonAlwaysShowsWhetherTheOfferIsThere
         runSeconds(ads_->network.config().adSeconds);
         pressOnAd(engine::kAdCloseName);
         EXPECT_GT(game::Gf::master->playerStats->Coins, coins) << "the ad watched to its end pays";
+    }
+}
+
+// The death page's "Coins:" follows the balance as soon as the free coins are paid, on both networks.
+TEST_F(FreeCoinsOffer, TheDeathPagesCoinsFollowTheBalanceAfterFreeCoins) {
+    startAds();
+    if (HasFatalFailure()) return;
+    engine().prefs().setFloat(game::prefkeys::kMaxStartHealth, 1.0f);
+    load(0);
+    if (HasFatalFailure()) return;
+    constexpr const char* kCoins = "Hud/Death/Panel2/Entries/Coins/Value";
+    for (const bool firstNetwork : {false, true}) {
+        SCOPED_TRACE(firstNetwork ? "first network" : "second network");
+        if (firstNetwork) {
+            engine().prefs().setFloat(game::prefkeys::kGetFreeCoinsValue, 0.0f);
+            tapUi("Hud/Death/Panel2/RestartButton");
+            runFrames(3);
+        }
+        game::Gf::master->isZuboAds = firstNetwork;
+        tapUi("Hud/Start/StartButton");
+        ASSERT_TRUE(runUntilDeath(120));
+        runSeconds(2.5);
+        ASSERT_TRUE(object(kButton)->activeInHierarchy()) << "no offer on the death page";
+        const int32_t coins = game::Gf::master->playerStats->Coins;
+        EXPECT_EQ(component<engine::Text>(kCoins)->text, std::to_string(coins));
+        tapUi(kButton);
+        ASSERT_NE(adScreen(), nullptr);
+        runSeconds(ads_->network.config().adSeconds);
+        pressOnAd(engine::kAdCloseName);
+        const int32_t paid = game::Gf::master->playerStats->Coins;
+        ASSERT_GT(paid, coins) << "the ad watched to its end pays";
+        EXPECT_EQ(component<engine::Text>(kCoins)->text, std::to_string(paid)) << "at once";
+        runSeconds(5);
+        EXPECT_EQ(component<engine::Text>(kCoins)->text, std::to_string(game::Gf::master->playerStats->Coins))
+            << "and after the button has gone";
     }
 }
 
