@@ -105,6 +105,24 @@ TEST_F(RemoveAdsPanelTest, ClosingPlaysMoveTwoAtOnceClosesTheUpgradePanelAndRetu
     EXPECT_EQ(ads().isEnabledMaster, 1);
 }
 
+// The panel is a screen on top of the start screen: the back key closes it as its X does, and the quit
+// dialog hidden under it stays closed.
+TEST_F(RemoveAdsPanelTest, TheBackKeyClosesThePanelAndOpensNothingUnderIt) {
+    loadArena();
+    openPanel();
+    runSeconds(1);
+    pressBack();
+    ASSERT_TRUE(panel().animator);
+    EXPECT_EQ(panel().animator->currentState(), "Move 2") << "the back key closes the panel";
+    runSeconds(panel().CloseTime + 0.3);
+    EXPECT_FALSE(panel().Canvas->activeSelf());
+    EXPECT_TRUE(registryObject().activeSelf()) << "the game is back";
+    engine::GameObject* pauseMenu = object("Menus/Pause");
+    ASSERT_NE(pauseMenu, nullptr);
+    EXPECT_FALSE(pauseMenu->activeSelf()) << "the quit dialog opened under the panel";
+    EXPECT_EQ(engine::timeScale(), 1.0f);
+}
+
 TEST_F(RemoveAdsPanelTest, TheAssistStartsTheDoneStateOnlyWhenItFirstRunsWithThePanelOpen) {
     for (bool open : {false, true}) {
         SCOPED_TRACE(open);

@@ -33,8 +33,9 @@ const Row kRows[] = {
      {false, true, false, 1, false, false, true}},
     {{"StartScreenShowsTheSecondPageAlone", false, false, false, false, false, 1},
      {true, false, true, 0, false, false, true}},
-    {{"StartScreenTwiceStillShowsTheSecondPage", false, false, false, false, false, 2},
-     {true, false, true, 0, false, false, true}},
+    // The quit dialog is a screen on top: its back key cancels it, as its Back control does.
+    {{"StartScreenTwiceCancelsTheQuitDialog", false, false, false, false, false, 2},
+     {false, true, false, 1, false, false, true}},
     {{"RunUpgradingAndDeadClosesTheUpgradePanel", true, false, true, true, false, 1},
      {false, true, false, 1, false, false, true}},
     {{"RunPausedDoesNotResume", true, true, false, false, false, 1}, {true, true, false, 0, false, false, false}},
