@@ -12,8 +12,9 @@ namespace engine {
 class Canvas : public Component {
 public:
     int32_t sortOrder = 0;  // draw order among canvases; higher draws later (on top) and takes taps first
-    // Lays out in the whole safe area, the ad banner's strip included: the ad network's own canvases.
-    // Every other canvas stands above the banner (UiScreen).
+    // Lays out in the whole safe area, the ad banner's strip included: the ad network's own canvases,
+    // and the game's full-screen covers that hold no control (a fade, a flash, a vignette), which the
+    // banner is drawn over. Every other canvas stands above the banner (UiScreen).
     bool coversBanner = false;
 
     void describe(FieldVisitor& v) override {
