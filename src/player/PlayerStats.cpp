@@ -25,6 +25,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(PlayerStats);
 
+PlayerStats* Gf::stats() { return Gf::master ? Gf::master->playerStats.get() : nullptr; }
+
 namespace {
 // The damage ladder: one point per upgrade below 19, then 18, then 36 from 91 on.
 constexpr int32_t kMidStepFrom = 19;
@@ -90,15 +92,6 @@ void play(engine::Ref<engine::SoundSource> Gf::*sound) {
     if (engine::SoundSource* s = (Gf::master.get()->*sound).get()) s->play();
 }
 
-HealthController* healthController() {
-    return Gf::master ? Gf::master->healthController.get() : nullptr;
-}
-DifficultyController* difficultyController() {
-    return Gf::master ? Gf::master->difficultyController.get() : nullptr;
-}
-PefectTorus* perfectTorus() {
-    return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr;
-}
 }  // namespace
 
 void PlayerStats::describe(engine::FieldVisitor& v) {
@@ -147,12 +140,12 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
 }
 
 float PlayerStats::maxStartHealth() const {
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     return health ? health->MaxStartHealth : 0.0f;
 }
 
 float PlayerStats::maxHealth() const {
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     return health ? health->MaxHealth : 0.0f;
 }
 
@@ -189,12 +182,9 @@ void PlayerStats::onFirstFrame() {
     Load();
     if (darkCubesTest() && Gf2::master) Gf2::master->ChangeLevel();
     NextPlayerDamage = PlayerDamage + PlayerDamageIncreseValue;
-    HealthController* health = healthController();
+    HealthController* health = Gf::health();
     // The bar shows the bought start health from the first frame on, whichever first frame ran before.
-    if (health) {
-        health->Health = health->MaxStartHealth;
-        health->DrawBar();
-    }
+    if (health) health->fillToStartHealth();
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
 
     // Without the second registry nobody knows whether bombs are sold: the buttons stay as the scene has them.
@@ -221,7 +211,7 @@ void PlayerStats::Load() {
     UpgradePrice_PlayerDamage =
         storedIntIn(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage, 1, kStoredCountMax);
     UpgradePrice_BaseHealth = storedIntIn(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth, 1, kStoredCountMax);
-    if (HealthController* health = healthController())
+    if (HealthController* health = Gf::health())
         health->MaxStartHealth = storedFloatIn(prefkeys::kMaxStartHealth, health->MaxStartHealth, 1.0f, kStoredAmountMax);
 }
 
@@ -233,7 +223,7 @@ void PlayerStats::Save() {
     store.setInt(prefkeys::kPlayerDamage, PlayerDamage);
     store.setInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);
     store.setInt(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth);
-    if (const HealthController* health = healthController())
+    if (const HealthController* health = Gf::health())
         store.setFloat(prefkeys::kMaxStartHealth, health->MaxStartHealth);
 }
 
@@ -243,7 +233,7 @@ void PlayerStats::MaxCheck() {
         if (index < Object.size()) setActive(Object[index], active);
     };
     // Only ever towards the ceiling: nothing here brings an upgrade back on sale.
-    if (healthController() && startHealth >= maxHealth()) {
+    if (Gf::health() && startHealth >= maxHealth()) {
         show(0, false);
         show(1, false);
         show(2, true);
@@ -256,7 +246,7 @@ void PlayerStats::MaxCheck() {
         show(7, true);
     }
 
-    DifficultyController* difficulty = difficultyController();
+    DifficultyController* difficulty = Gf::difficulty();
     if (!difficulty) return;
     if (PlayerDamage < kStrongDamageFrom || startHealth < kDarkHealthFrom) {
         difficulty->Round = kWeakRound;
@@ -285,7 +275,7 @@ void PlayerStats::UpgradePlayerDamage() {
 }
 
 void PlayerStats::UpgradePlayerHealth() {
-    HealthController* health = healthController();
+    HealthController* health = Gf::health();
     if (!health) return;
     if (health->MaxStartHealth >= kBigHealthStepFrom) {
         PlayerBaseHealthIncreseValue = kBigHealthStep;
@@ -295,8 +285,7 @@ void PlayerStats::UpgradePlayerHealth() {
         Coins -= UpgradePrice_BaseHealth;
         play(&Gf::TorusSound);
         // The last purchase may overshoot the ceiling: it takes the whole step.
-        health->MaxStartHealth = NextPlayerBaseHealth;
-        health->Health = health->MaxStartHealth;
+        health->raiseStartHealthTo(NextPlayerBaseHealth);
         NextPlayerBaseHealth = health->MaxStartHealth + static_cast<float>(PlayerBaseHealthIncreseValue);
         if (UpgradePrice_BaseHealth < kPriceCap) UpgradePrice_BaseHealth += kHealthPriceRise;
         health->UpdateHealth();
@@ -316,25 +305,19 @@ void PlayerStats::BuyTorus_2() {
 }
 
 void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
-    const PefectTorus* torus = perfectTorus();
+    const PefectTorus* torus = Gf2::perfectTorus();
     const bool torusBurning = torus && torus->isActive;
     if (Coins >= price && !torusBurning && !TorusDeleyBool) {
         if (slowsSpawning) {
-            if (DifficultyController* difficulty = difficultyController())
-                difficulty->NextSpownTimer =
-                    std::min(difficulty->NextSpownTimer + kShortRingSpawnSlowdown, difficulty->DefaultSpownTimerValue);
+            if (DifficultyController* difficulty = Gf::difficulty())
+                difficulty->slowSpawningBy(kShortRingSpawnSlowdown);
         }
         TorusDeleyBool = true;
         TorusDeleyAssist();
         Coins -= price;
-        // Just over the threshold, so the torus fires on its next frame: the first charge (the one that
-        // slows spawning) its short ring, the second its long ring.
-        if (PefectTorus* ring = perfectTorus()) {
-            constexpr uint8_t kShortRing = 0, kLongRing = 2;
-            constexpr float kChargeOverThreshold = 0.2f;
-            ring->TorusCount = slowsSpawning ? kShortRing : kLongRing;
-            ring->PTValue = ring->PTActiveValue + kChargeOverThreshold;
-        }
+        // The torus fires on its next frame: the first charge (the one that slows spawning) its short
+        // ring, the second its long ring.
+        if (PefectTorus* ring = Gf2::perfectTorus()) ring->chargeByPurchase(slowsSpawning);
         play(&Gf::PressSound);
     }
     Save();
@@ -360,7 +343,7 @@ void PlayerStats::setPauseObjects(bool active) {
 engine::Sequence PlayerStats::TorusDeley() {
     setPauseObjects(true);
     co_await engine::waitSeconds(kPauseShownSeconds);
-    while (const PefectTorus* torus = perfectTorus()) {
+    while (const PefectTorus* torus = Gf2::perfectTorus()) {
         if (!torus->isActive) break;
         co_await engine::waitSeconds(kTorusPollSeconds);
     }
@@ -391,7 +374,7 @@ void PlayerStats::UpdateTexts() {
         setText(death.PlayerDamageText, std::to_string(PlayerDamage));
         setText(death.NextPlayerDamageText, std::to_string(NextPlayerDamage));
     }
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     const std::string labels[kTextCount] = {
         health ? floatLabel(health->MaxStartHealth) : std::string(),
         floatLabel(NextPlayerBaseHealth),
@@ -426,9 +409,6 @@ void PlayerStats::ImagesColorUpdate() {
 
 namespace {
 constexpr int32_t kAfterBombWavesAboveRound = 4;  // a bomb past this Round starts the after-bomb waves
-constexpr uint8_t kBombRing = 2;                   // the ring the bomb fires: the long one
-constexpr float kBombChargeOverThreshold = 0.2f;   // charge above the firing threshold, so it fires next frame
-constexpr float kBombTorusTime = 10.0f;            // what a burning torus is topped up to: 20 s at the usual drain
 constexpr const char* kBombFadeState = "BombFadeInEffect";
 }  // namespace
 
@@ -441,15 +421,12 @@ void PlayerStats::BuyBomb() {
     if (Coins < BumbPrice) return;
     // The bomb's statistic and its price are one purchase: on disk both or neither.
     engine::PrefStore::Group group(engine::prefs());
-    if (StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr) {
+    if (StatisticsCounter* statistics = Gf::statistics()) {
         statistics->BombActiveTimes += 1;
         statistics->Save();
     }
     Coins -= BumbPrice;
-    if (PefectTorus* torus = perfectTorus()) {
-        torus->TorusCount = kBombRing;
-        torus->PTValue = torus->isActive ? kBombTorusTime : torus->PTActiveValue + kBombChargeOverThreshold;
-    }
+    if (PefectTorus* torus = Gf2::perfectTorus()) torus->chargeByBomb();
     play(&Gf::PressSound);
     Save();
     UpdateTexts();
@@ -457,7 +434,7 @@ void PlayerStats::BuyBomb() {
 }
 
 void PlayerStats::BombEffect() {
-    DifficultyController* difficulty = difficultyController();
+    DifficultyController* difficulty = Gf::difficulty();
     if (difficulty && difficulty->Round > kAfterBombWavesAboveRound) {
         AfterBombEffect = true;
         // The spawner shows the current layout's button again when the after-bomb waves end.
@@ -468,7 +445,7 @@ void PlayerStats::BombEffect() {
     if (UseBombFade && BombAnimator) BombAnimator->play(kBombFadeState);
     if (difficulty) {
         difficulty->AfterBombRound = -1;
-        difficulty->SpownTimerValue = 0.0f;
+        difficulty->restartTick();
         difficulty->BeforeBombActiveSpownPoints = difficulty->ActiveSpownPoints;
     }
     Gf* g = Gf::master.get();

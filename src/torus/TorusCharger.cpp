@@ -21,14 +21,19 @@ void TorusCharger::Activte(uint8_t TorusLevel) {
     if (engine::Renderer* ring = torusMash.get();
         ring && ChargeLevel >= 0 && static_cast<size_t>(ChargeLevel) < TorusMaterial.size())
         ring->material = TorusMaterial[static_cast<size_t>(ChargeLevel)];
-    Gf2* g = Gf2::master.get();
-    PefectTorus* torus = g ? g->pefectTorus.get() : nullptr;
+    PefectTorus* torus = Gf2::perfectTorus();
     if (!torus) return;
-    // One above the threshold: the torus's next frame fires it, whatever its drain takes off first.
-    torus->PTValue = torus->PTActiveValue + 1.0f;
-    torus->TorusLevel = TorusLevel;
+    torus->chargeFromPad(TorusLevel);
+}
+
+void TorusCharger::torusEnded() {
+    if (!isActive) return;
+    isActive = false;
+    if (engine::Renderer* ring = torusMash.get(); ring && !TorusMaterial.empty()) ring->material = TorusMaterial[0];
 }
 
 TA_REGISTER_COMPONENT(TorusCharger);
+
+TorusCharger* Gf2::charger() { return Gf2::master ? Gf2::master->torusCharger.get() : nullptr; }
 
 }  // namespace game

@@ -158,6 +158,17 @@ void restart(const Square& s, Color t, ShapeSink& out) {
     out.fillConvex(head, 3, t);
 }
 
+// A phone between shake marks: vibration.
+void vibration(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.32f, 0.08f, 0.68f, 0.92f), t, s.len(0.08f));
+    out.fillRect(s.rect(0.37f, 0.18f, 0.63f, 0.80f), mul(t, {0.25f, 0.3f, 0.45f, 1}), s.len(0.03f));
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = 0.5f + side * 0.30f, x2 = 0.5f + side * 0.42f;
+        out.line(s.at(x, 0.30f), s.at(x, 0.70f), s.len(0.06f), t);
+        out.line(s.at(x2, 0.38f), s.at(x2, 0.62f), s.len(0.06f), t);
+    }
+}
+
 // A cog: the settings.
 void gear(const Square& s, Color t, ShapeSink& out) {
     const Vec2 c = s.at(0.5f, 0.5f);
@@ -267,6 +278,7 @@ constexpr Entry kSprites[] = {
     {"face_furious", faceFurious}, {"no_ads", noAds}, {"coins_at_once", coinsAtOnce},
     {"sound", sound},       {"music", music},       {"leaderboard", leaderboard}, {"arrow_left", arrowLeft},
     {"arrow_right", arrowRight}, {"restart", restart}, {"gear", gear},    {"upgrade", upgrade}, {"trophy", trophy},
+    {"vibration", vibration},
 };
 
 const Entry* find(std::string_view name) {
