@@ -56,6 +56,21 @@ protected:
     }
     static constexpr const char* kButton = "Hud/Death/Panel2/FreeCoins";
 
+    // A run to its death page with the offer on it, the ads served by the given network; the next run
+    // starts through the death page's own restart.
+    void toTheOffer(bool firstNetwork, bool nextRun) {
+        if (nextRun) {
+            engine().prefs().setFloat(game::prefkeys::kGetFreeCoinsValue, 0.0f);
+            tapUi("Hud/Death/Panel2/RestartButton");
+            runFrames(3);
+        }
+        game::Gf::master->isZuboAds = firstNetwork;
+        tapUi("Hud/Start/StartButton");
+        ASSERT_TRUE(runUntilDeath(120));
+        runSeconds(2.5);
+        ASSERT_TRUE(object(kButton)->activeInHierarchy()) << "no offer on the death page";
+    }
+
     app::Settings settings_;
     std::unique_ptr<app::AdServices> ads_;
 };
@@ -71,16 +86,8 @@ TEST_F(FreeCoinsOffer, AfterASkippedAdTheButtonAlwaysShowsWhetherTheOfferIsThere
     if (HasFatalFailure()) return;
     for (const bool firstNetwork : {false, true}) {
         SCOPED_TRACE(firstNetwork ? "first network" : "second network");
-        if (firstNetwork) {  // the next run, through the death page's own restart
-            engine().prefs().setFloat(game::prefkeys::kGetFreeCoinsValue, 0.0f);
-            tapUi("Hud/Death/Panel2/RestartButton");
-            runFrames(3);
-        }
-        game::Gf::master->isZuboAds = firstNetwork;
-        tapUi("Hud/Start/StartButton");
-        ASSERT_TRUE(runUntilDeath(120));
-        runSeconds(2.5);
-        ASSERT_TRUE(object(kButton)->activeInHierarchy()) << "no offer on the death page";
+        toTheOffer(firstNetwork, firstNetwork);
+        if (HasFatalFailure()) return;
         const int32_t coins = game::Gf::master->playerStats->Coins;
 
         const Face before = face();
@@ -127,16 +134,8 @@ TEST_F(FreeCoinsOffer, TheDeathPagesCoinsFollowTheBalanceAfterFreeCoins) {
     constexpr const char* kCoins = "Hud/Death/Panel2/Entries/Coins/Value";
     for (const bool firstNetwork : {false, true}) {
         SCOPED_TRACE(firstNetwork ? "first network" : "second network");
-        if (firstNetwork) {
-            engine().prefs().setFloat(game::prefkeys::kGetFreeCoinsValue, 0.0f);
-            tapUi("Hud/Death/Panel2/RestartButton");
-            runFrames(3);
-        }
-        game::Gf::master->isZuboAds = firstNetwork;
-        tapUi("Hud/Start/StartButton");
-        ASSERT_TRUE(runUntilDeath(120));
-        runSeconds(2.5);
-        ASSERT_TRUE(object(kButton)->activeInHierarchy()) << "no offer on the death page";
+        toTheOffer(firstNetwork, firstNetwork);
+        if (HasFatalFailure()) return;
         const int32_t coins = game::Gf::master->playerStats->Coins;
         EXPECT_EQ(component<engine::Text>(kCoins)->text, std::to_string(coins));
         tapUi(kButton);
