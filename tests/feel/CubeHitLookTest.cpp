@@ -31,6 +31,18 @@ protected:
         }
         return nullptr;
     }
+    // A run of the first arena started, and played until such a cube comes (nullptr when none in 15 s).
+    game::EnemyController* firstTappableCube(engine::Vec2& screen) {
+        returningPlayer();
+        load(0);
+        tapUi("Hud/Start/StartButton");
+        game::EnemyController* cube = nullptr;
+        for (int i = 0; i < 900 && !cube; ++i) {
+            runFrames(1);
+            cube = tappableCube(screen);
+        }
+        return cube;
+    }
     int floatingNumbers(const std::string& text) {
         int n = 0;
         for (const auto& o : scene().objects())
@@ -41,15 +53,8 @@ protected:
 };
 
 TEST_F(CubeHitLookTest, ATapSquashesTheCubeItHurtsItSpringsBackAndTheDamageFloatsUp) {
-    returningPlayer();
-    load(0);
-    tapUi("Hud/Start/StartButton");
-    game::EnemyController* cube = nullptr;
     engine::Vec2 screen;
-    for (int i = 0; i < 900 && !cube; ++i) {
-        runFrames(1);
-        cube = tappableCube(screen);
-    }
+    game::EnemyController* cube = firstTappableCube(screen);
     ASSERT_NE(cube, nullptr) << "no cube came into the open";
     auto* feedback = cube->gameObject().getComponent<game::CubeFeedback>();
     ASSERT_TRUE(feedback && feedback->Body);
@@ -80,15 +85,8 @@ TEST_F(CubeHitLookTest, ATapSquashesTheCubeItHurtsItSpringsBackAndTheDamageFloat
 // The numbers a kill leaves in the air do not run into each other ("+-10"), the broken cube's health
 // number goes, and every cube's health number wears a stroke that stands out from its own colour.
 TEST_F(CubeHitLookTest, AKillsNumbersStayApartAndTheBrokenCubeShowsNoHealth) {
-    returningPlayer();
-    load(0);
-    tapUi("Hud/Start/StartButton");
-    game::EnemyController* cube = nullptr;
     engine::Vec2 screen;
-    for (int i = 0; i < 900 && !cube; ++i) {
-        runFrames(1);
-        cube = tappableCube(screen);
-    }
+    game::EnemyController* cube = firstTappableCube(screen);
     ASSERT_NE(cube, nullptr) << "no cube came into the open";
     ASSERT_FALSE(cube->HealthText.empty());
     engine::WorldLabel* label = cube->HealthText[0].get();

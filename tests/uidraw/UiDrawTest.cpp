@@ -43,6 +43,32 @@ const SolidCase kSolids[] = {
     {"a mixed colour keeps its channels apart", "[0.2, 0.4, 1, 1]", 51, 102, 255},
 };
 
+}  // namespace
+
+// Each sprite drawn alone on a square of 600 UI units: its ink covers between the two shares of the
+// square, nothing outside it, and no two of them look alike.
+void UiDrawTest::expectDistinctSpritesInside(const std::vector<const char*>& sprites, double minCover, double maxCover) {
+    std::vector<std::vector<uint8_t>> looks;
+    for (const char* sprite : sprites) {
+        load(canvas(1, "UI", 0, element(2, "Icon", 600, 240, 600, 600, image("[1, 1, 1, 1]", sprite))));
+        const Shot shot = draw();
+        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
+        const int inside = shot.count(x0, y0, x1, y1, inked);
+        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
+        EXPECT_GT(cover, minCover) << sprite;
+        EXPECT_LT(cover, maxCover) << sprite;
+        EXPECT_EQ(shot.countAll(inked) - inside, 0) << sprite << ": nothing outside the rect";
+        std::vector<uint8_t> look;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
+        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << sprite << " looks like " << sprites[k];
+        looks.push_back(std::move(look));
+        ui.shutdown();
+    }
+}
+
+namespace {
+
 TEST_P(UiDrawTest, ASolidImageFillsExactlyThePixelsATapWouldHit) {
     for (const SolidCase& c : kSolids) {
         load(canvas(1, "UI", 0, element(2, "Box", 300, 150, 600, 300, image(c.color))));
@@ -224,25 +250,9 @@ TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect
 // The interface kit's icons draw inside their square, each its own shape; its panels and buttons fill
 // their box (rounded corners left out) and cast a soft shadow below it, none above.
 TEST_P(UiDrawTest, TheKitsIconsAndPanelsDrawWhereTheyShould) {
-    const char* icons[] = {"sound", "music", "leaderboard", "arrow_left", "arrow_right", "restart",
+    const std::vector<const char*> icons = {"sound", "music", "leaderboard", "arrow_left", "arrow_right", "restart",
                            "gear",  "upgrade", "trophy",    "vibration", "close",       "pause"};
-    std::vector<std::vector<uint8_t>> looks;
-    for (const char* icon : icons) {
-        load(canvas(1, "UI", 0, element(2, "Icon", 600, 240, 600, 600, image("[1, 1, 1, 1]", icon))));
-        const Shot shot = draw();
-        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
-        const int inside = shot.count(x0, y0, x1, y1, inked);
-        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
-        EXPECT_GT(cover, 0.08) << icon;
-        EXPECT_LT(cover, 0.75) << icon;
-        EXPECT_EQ(shot.countAll(inked) - inside, 0) << icon << ": nothing outside the rect";
-        std::vector<uint8_t> look;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
-        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << icon << " looks like " << icons[k];
-        looks.push_back(std::move(look));
-        ui.shutdown();
-    }
+    expectDistinctSpritesInside(icons, 0.08, 0.75);
     for (const char* box : {"panel", "button", "pill"}) {
         // A wide blue box on a grey screen, so that both the box and its shadow are told apart.
         load(canvas(1, "UI", 0,
@@ -292,25 +302,9 @@ TEST_P(UiDrawTest, TitlesHaveTheirFaceAndBoldJapaneseKeepsOneWeight) {
 }
 
 TEST_P(UiDrawTest, TheDarkCubesFacesAreDistinctMoodsInsideTheirRect) {
-    const char* faces[] = {"face_calm", "face_wary", "face_cross", "face_angry", "face_furious"};
-    std::vector<std::vector<uint8_t>> looks;
-    for (const char* face : faces) {
-        load(canvas(1, "UI", 0, element(2, "Face", 600, 240, 600, 600, image("[1, 1, 1, 1]", face))));
-        const Shot shot = draw();
-        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
-        const int inside = shot.count(x0, y0, x1, y1, inked);
-        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
-        // Eyes, brows and mouth on a see-through face: some ink, most of the cube left showing.
-        EXPECT_GT(cover, 0.04) << face;
-        EXPECT_LT(cover, 0.4) << face;
-        EXPECT_EQ(shot.countAll(inked) - inside, 0) << face << ": nothing outside the rect";
-        std::vector<uint8_t> look;
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
-        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << face << " looks like " << faces[k];
-        looks.push_back(std::move(look));
-        ui.shutdown();
-    }
+    const std::vector<const char*> faces = {"face_calm", "face_wary", "face_cross", "face_angry", "face_furious"};
+    // Eyes, brows and mouth on a see-through face: some ink, most of the cube left showing.
+    expectDistinctSpritesInside(faces, 0.04, 0.4);
 }
 
 TEST_P(UiDrawTest, FillAmountDrawsTheLeftPartOnly) {
