@@ -1,12 +1,11 @@
 #include "presentation/SoundToggles.h"
 
-#include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/ads/AdConsent.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/Text.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
@@ -73,8 +72,9 @@ void SoundToggles::ToggleVibration() {
     relabel();
 }
 
+// The answer is stored as the player's; the ads manager carries the stored answer with its next requests.
 void SoundToggles::AskPrivacy() {
-    if (Gf::master && Gf::master->zuboAdsManager) Gf::master->zuboAdsManager->AskConsentAgain();
+    engine::adConsent().ask([](bool personalised) { engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0); });
 }
 
 void SoundToggles::relabel() {

@@ -2,7 +2,8 @@
 // pause menu's): each press flips one, saves it (the audio output's keys, and "Vibration On") and
 // relabels the buttons in the stored language. The audio output reads its keys every frame and the
 // action feedback reads the vibration key before each pulse, so a switch takes effect at once.
-// Its privacy choice asks the ads manager to put the consent question again.
+// Its privacy choice puts the ads consent question again and stores the answer, which the ads manager
+// carries from then on.
 // On the settings canvas of templates/menus.json; its buttons call ToggleSound, ToggleMusic,
 // ToggleVibration and AskPrivacy.
 #pragma once

@@ -64,12 +64,12 @@ void GoogleAds::consentKnown() {
 void GoogleAds::onDestroy() { engine::holdAudio(this, false); }
 
 bool GoogleAds::mayRequest() const {
-    const ZuboAdsManager* manager = adsManager();
+    const ZuboAdsManager* manager = Gf::ads();
     return !manager || manager->adsMayBeRequested();
 }
 
 engine::AdRequest GoogleAds::request() const {
-    const ZuboAdsManager* manager = adsManager();
+    const ZuboAdsManager* manager = Gf::ads();
     return engine::AdRequest{!manager || manager->personalisedAds()};
 }
 

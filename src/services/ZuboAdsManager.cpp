@@ -27,6 +27,24 @@ TA_REGISTER_COMPONENT(ZuboAdsManager);
 
 ZuboAdsManager* Gf::ads() { return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr; }
 
+bool Gf::interstitialIsShowing() {
+    const ZuboAdsManager* manager = ads();
+    return manager && manager->isinterstitialAd;
+}
+
+bool Gf::adsWereOnAtStart() {
+    const ZuboAdsManager* manager = ads();
+    return manager && manager->isEnabledPublic;
+}
+
+void Gf::requestBanner() {
+    if (ZuboAdsManager* manager = ads()) manager->ShowBannerAD();
+}
+
+void Gf::requestInterstitial() {
+    if (ZuboAdsManager* manager = ads()) manager->PlayinterstitialAD();
+}
+
 namespace {
 
 constexpr int32_t kTestModeAbove = 24;      // stored presses above this turn test mode on at the next start
@@ -159,12 +177,9 @@ void ZuboAdsManager::gatherConsent() {
     });
 }
 
+// The answer reaches this manager through the store (onFrame), as one given on the settings canvas does.
 void ZuboAdsManager::AskConsentAgain() {
-    engine::Ref<ZuboAdsManager> self(this);
-    engine::adConsent().ask([self](bool personalised) {
-        engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0);
-        if (self) self->consentAnswered(personalised);
-    });
+    engine::adConsent().ask([](bool personalised) { engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0); });
 }
 
 // Both networks learn the answer before their first request and whenever it changes.
@@ -175,7 +190,7 @@ void ZuboAdsManager::consentAnswered(bool personalised) {
     if (consentKnown_) return;
     consentKnown_ = true;
     InitializeAdvertisement();
-    if (GoogleAds* second = secondNetwork()) second->consentKnown();
+    if (GoogleAds* second = Gf::secondAds()) second->consentKnown();
 }
 
 bool ZuboAdsManager::offerReady() const {
@@ -191,6 +206,11 @@ bool ZuboAdsManager::offerReady() const {
 // none loaded either, so the button waits behind it; a skipped or closed ad leaves it waiting for the
 // next one, which the second network requests at once.
 void ZuboAdsManager::onFrame() {
+    // A new answer to the consent question (the settings' privacy choice) goes with every later request.
+    if (engine::PrefStore& store = engine::prefs(); store.hasKey(prefkeys::kAdsConsent)) {
+        const bool personalised = store.getInt(prefkeys::kAdsConsent, 0) != 0;
+        if (!consentKnown_ || personalised != personalised_) consentAnswered(personalised);
+    }
     if (!FreeCoinButton || !FreeCoinButton->activeInHierarchy() || offerPaid_) return;
     const bool ready = offerReady();
     setActive(FreeCoinLoadingAd, !ready);
@@ -363,7 +383,7 @@ void ZuboAdsManager::RemoveAds() {
     engine::prefs().setInt(prefkeys::kAdsIsEnabledMaster, 0);
     // Paid for: the banner of this run goes too, not only those of later runs.
     engine::firstAdClient().hideBanner();
-    if (GoogleAds* second = secondNetwork(); second && second->bannerView) second->bannerView->hide();
+    if (GoogleAds* second = Gf::secondAds(); second && second->bannerView) second->bannerView->hide();
 }
 
 void ZuboAdsManager::ChangeTestBool() {

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiKit.h"
 #include "platform/ui/UiRect.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ UiRect* addRect(GameObject& o, Vec2 at, Vec2 size) {
     return r;
 }
 
-void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize) {
+void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize, bool bold = false) {
     GameObject* o = scene.createObject("Label", &parent);
     auto* r = o->addComponent<UiRect>();
     r->anchorMin = {0, 0};
@@ -35,14 +36,18 @@ void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t
     t->text = text;
     t->fontSize = fontSize;
     t->alignment = "center";
-    t->color = {0.1f, 0.1f, 0.1f, 1};
+    t->color = uikit::kText;
+    t->bold = bold;
 }
 
-Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at) {
+// In the interface kit's shapes and colours, like the game service's screens.
+Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at, Color color) {
     GameObject* o = scene.createObject(name, &parent);
-    addRect(*o, at, {560, 120});
-    o->addComponent<Image>()->color = {0.85f, 0.9f, 1.0f, 1};
-    addLabel(scene, *o, label, 40);
+    addRect(*o, at, {560, 112});
+    auto* image = o->addComponent<Image>();
+    image->sprite = "button";
+    image->color = color;
+    addLabel(scene, *o, label, uikit::kSmallSize, true);
     return o->addComponent<Button>();
 }
 
@@ -73,19 +78,23 @@ void LocalAdConsent::ask(std::function<void(bool)> done) {
     const AdConsentTexts say = config_.texts ? config_.texts() : AdConsentTexts{};
     GameObject* root = scene->createObject(std::string(kConsentPromptName));
     root->addComponent<Canvas>()->sortOrder = kPromptSortOrder;
-    root->addComponent<Image>()->color = {0, 0, 0, 0};  // invisible, but it keeps taps away from the game
+    root->addComponent<Image>()->color = uikit::kBackdrop;  // dims the game and keeps taps away from it
     auto* r = root->addComponent<UiRect>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
     r->size = {0, 0};
     GameObject* panel = scene->createObject("Panel", root);
     addRect(*panel, {0, 0}, {1300, 520});
-    panel->addComponent<Image>()->color = {1, 1, 1, 1};
+    auto* image = panel->addComponent<Image>();
+    image->sprite = "panel";
+    image->color = uikit::kPanel;
     GameObject* title = scene->createObject("Question", panel);
     addRect(*title, {0, 110}, {1220, 220});
-    addLabel(*scene, *title, say.question, 44);
-    addButton(*scene, *panel, "Personalised", say.personalised, {-310, -150})->addListener([this] { answer(true); });
-    Button* plain = addButton(*scene, *panel, "NonPersonalised", say.nonPersonalised, {310, -150});
+    addLabel(*scene, *title, say.question, uikit::kBodySize);
+    addButton(*scene, *panel, "Personalised", say.personalised, {-310, -150}, uikit::kConfirm)->addListener([this] {
+        answer(true);
+    });
+    Button* plain = addButton(*scene, *panel, "NonPersonalised", say.nonPersonalised, {310, -150}, uikit::kConfirm);
     plain->addListener([this] { answer(false); });
     // The back key gives the answer that shares the least.
     root->addComponent<BackKeyButton>()->button = plain;
