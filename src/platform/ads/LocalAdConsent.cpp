@@ -78,7 +78,8 @@ void LocalAdConsent::ask(std::function<void(bool)> done) {
     const AdConsentTexts say = config_.texts ? config_.texts() : AdConsentTexts{};
     GameObject* root = scene->createObject(std::string(kConsentPromptName));
     root->addComponent<Canvas>()->sortOrder = kPromptSortOrder;
-    root->addComponent<Image>()->color = uikit::kBackdrop;  // dims the game and keeps taps away from it
+    // Keeps taps away from the game without dimming it a second time under the sign-in prompt of a first start.
+    root->addComponent<Image>()->color = {0, 0, 0, 0};
     auto* r = root->addComponent<UiRect>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
