@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -287,12 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Contexts, RenderScene, ::testing::Values(false, true),
 TEST(Screenshot, TheBinaryWritesAPngOfTheArenaUnderTheOffscreenDriver) {
     testing_support::TempDir dir;
     std::string out = dir.file("shot.png");
-    // A first start asks to sign in over a dimmed screen: the player cancels it, and the arena shows.
-    const std::string script = dir.file("cancel.json");
-    std::ofstream(script) << R"([{"frame": 10, "press": "GameServicePrompt/Panel/Cancel"}])";
     const testsupport::BinaryRun run = testsupport::runBinary(
-        "--scene 0 --frames 30 --pref 'isOnStart Quality Int Data=int:0' --script " + script + " --screenshot " + out +
-            " --data-dir " + dir.file("data"),
+        "--scene 0 --frames 30 --pref 'isOnStart Quality Int Data=int:0' --screenshot " + out + " --data-dir " + dir.file("data"),
         testsupport::Streams::OutAndErr, "SDL_VIDEODRIVER=offscreen");
     const std::string& log = run.out;
     if (log.find("needs a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << log;

@@ -100,9 +100,6 @@ window=$(timeout 30 xdotool search --sync --name torus-arena | head -1)
 await "window: 1280x720 pixels"
 xdotool windowsize --sync "$window" 960 540
 await "window: 960x540 pixels"
-# A first start asks to sign in over a dimmed screen; its back key cancels it and the start screen shows.
-xdotool mousemove --window "$window" 100 100 key Escape
-await "sign-in cancelled"
 xdotool mousemove --window "$window" 100 100 key F11
 await "window: fullscreen on"
 xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: /geometry /p'
