@@ -1,6 +1,7 @@
 // High quality's glow on the shipped arenas: the same frame drawn with the glow and without it (game
-// time stopped between the two, so only the glow differs) brightens the floor by no more than a trace
-// and turns no floor pixel near white that was not; what glows (the rim's line, pads, lamps) still does.
+// time stopped between the two, so only the glow differs; the interface is the same in both) brightens
+// the floor by no more than a trace and turns no floor pixel near white that was not; what glows (the
+// rim's line, pads, lamps) still does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,48 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "ShippedPicture.h"
 #include "core/Gf2.h"
 #include "platform/Engine.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/window/Window.h"
-#include "support/GameFixture.h"
 
 namespace {
 
-class Glow : public testsupport::GameFixture {
+class Glow : public rendertest::ShippedPicture {
 protected:
-    static constexpr int kWidth = 640, kHeight = 360;
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowConfig config;
-        config.width = kWidth, config.height = kHeight, config.vsync = false;
-        std::string error;
-        if (!window.open(config, error)) GTEST_SKIP() << "no GL 3.3 core context: " << error;
-        ASSERT_TRUE(renderer.init(false, &engine::Window::glProcAddress, error)) << error;
-        renderer.setFramebufferSize(window.framebufferSize());
-        input().setScreenSize(window.size());
-        engine().addSystem(&renderer);
-    }
     void TearDown() override {
         engine::setTimeScale(1);
-        engine().removeSystem(&renderer);
-        if (window.isOpen()) renderer.shutdown();
-        window.close();
+        ShippedPicture::TearDown();
     }
-    std::vector<uint8_t> draw() {
-        window.pollEvents(nullptr);
-        engine().frame(testsupport::kFrameSeconds);
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        EXPECT_TRUE(renderer.readPixels(rgba, w, h));
-        window.swap();
-        return rgba;
-    }
-
-    engine::Window window;
-    engine::GlRenderer renderer;
+    std::vector<uint8_t> draw() { return frame().rgba; }
 };
 
 TEST_F(Glow, TheGlowNeverWashesTheFloorOutOnAnyArena) {
