@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "enemies/SpownController.h"

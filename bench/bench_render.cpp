@@ -16,7 +16,7 @@
 
 #include <stdlib.h>
 
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
@@ -25,7 +25,7 @@
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiRenderer.h"
 #include "player/HealthController.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Script.h"
+#include "app/drivers/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<app::ScriptStep> steps;

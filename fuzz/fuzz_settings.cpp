@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::Settings s;

@@ -65,7 +65,7 @@ bool Gf2::onDarkSide() const { return spownControllerD && spownController == spo
 
 void Gf2::ChangeLevel() {
     if (Gf::master && Gf::master->difficultyController)
-        Gf::master->difficultyController->DefaultSpownTimerValue = kDarkSideSpownInterval;
+        Gf::master->difficultyController->setDefaultTickInterval(kDarkSideSpownInterval);
     spownController = spownControllerD;
     if (Player) Player->transform().setPosition(PlayerPos);
     if (PlayerCam) PlayerCam->transform().setPosition(PlayerCameraPos);

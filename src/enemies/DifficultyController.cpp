@@ -1,5 +1,7 @@
 #include "enemies/DifficultyController.h"
 
+#include <algorithm>
+
 #include "core/Gf.h"
 
 namespace game {
@@ -27,5 +29,30 @@ void DifficultyController::onFirstFrame() {
     // The registry's creation has run by now (every creation precedes every first frame).
     if (Gf::master) MaxRound = static_cast<int32_t>(Gf::master->EnemyHealth.size());
 }
+
+bool DifficultyController::countTowardTick(float dt) {
+    if (SpownTimerValue < NextSpownTimer) {
+        SpownTimerValue += dt;
+        return false;
+    }
+    SpownTimerValue = 0.0f;
+    return true;
+}
+
+void DifficultyController::restartTick() { SpownTimerValue = 0.0f; }
+
+void DifficultyController::restartTickFrom(float elapsed) { SpownTimerValue = elapsed; }
+
+void DifficultyController::setTickInterval(float seconds) { NextSpownTimer = seconds; }
+
+void DifficultyController::shortenTickInterval(float step) {
+    if (NextSpownTimer > NextSpownTimerSpeed) NextSpownTimer -= step;
+}
+
+void DifficultyController::slowSpawningBy(float seconds) {
+    NextSpownTimer = std::min(NextSpownTimer + seconds, DefaultSpownTimerValue);
+}
+
+void DifficultyController::setDefaultTickInterval(float seconds) { DefaultSpownTimerValue = seconds; }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The wave counters of a scene: the level Round that picks enemy types, how many cubes a spawn tick
 // tries to create, and the spawn timer with its shrinking interval. Every spawner shares this one timer.
-// One per scene, reached as Gf::master->difficultyController; the spawner in use advances it each frame.
+// One per scene, reached as Gf::difficulty(); the spawner in use advances it each frame.
+// The spawn timer and its interval change only here: the spawner, the bomb, the torus and the show ask.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,24 @@ public:
     void describe(engine::FieldVisitor& v) override;
     // Starts the level count afresh and takes the number of enemy types from the registry's tables.
     void onFirstFrame() override;
+
+    // The spawner's frame: below the interval the timer runs on by dt and no tick is due; at or past it
+    // the timer starts again from 0 and a tick is due (time beyond the interval is dropped on purpose:
+    // a long frame never brings two ticks).
+    bool countTowardTick(float dt);
+    // The next tick comes a whole interval from now (a bomb, the dark-500 show).
+    void restartTick();
+    // The next tick comes as if `elapsed` seconds of the interval had already passed (the tutorial,
+    // a hint hiding itself).
+    void restartTickFrom(float elapsed);
+    // The interval between ticks becomes `seconds` (the long ring's fast spawning, and its end).
+    void setTickInterval(float seconds);
+    // Every tick shortens the interval by `step` while it is above its floor NextSpownTimerSpeed.
+    void shortenTickInterval(float step);
+    // A bought short ring slows spawning: the interval grows by `seconds`, never past the default.
+    void slowSpawningBy(float seconds);
+    // The interval the after-bomb calm returns to (the dark-cubes side has its own).
+    void setDefaultTickInterval(float seconds);
 };
 
 }  // namespace game

@@ -38,7 +38,6 @@ namespace {
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kTorusTag = "Torus";
 
-constexpr float kChargePerTapWhileUp = 0.02f;  // torus charge of a tap while the torus is up
 constexpr float kChargeFalloff = 1.3f;         // each tap's charge is the last one's divided by this
 constexpr float kAttackStoppingDistance = 5.0f;  // [units] an attacker stands still this near its target
 constexpr float kChaseStoppingDistance = 3.3f;   // [units] and comes this near once the contact ended
@@ -142,7 +141,7 @@ void EnemyDamage::hit(EnemyController& cube) {
         startSequence(faces());
     } else if (cube.isDark_500_Show) {
         if (spawner) spawner->isDark_500_Show = true;
-        if (g && g->difficultyController) g->difficultyController->SpownTimerValue = 0.0f;
+        if (g && g->difficultyController) g->difficultyController->restartTick();
         if (cube.Dark_500_ShowInt <= kShowCountUpTo) cube.Dark_500_ShowInt += 1;
         startSequence(faces());
         // Leaves without the death branch: the show, not the kill, is the reward.
@@ -158,15 +157,7 @@ void EnemyDamage::hit(EnemyController& cube) {
         if (torusUp && cube.DamageSoundTemplate)
             scene().instantiate(cube.DamageSoundTemplate, cube.transform().position(), cube.transform().rotation(),
                                 &cube.gameObject());
-        const bool chargerInUse = g2 && g2->torusCharger;
-        if (torus && !chargerInUse && !torus->isOnCrashEffect) {
-            if (torusUp) {
-                torus->PTValue += kChargePerTapWhileUp;
-            } else {
-                torus->PTValue += TorusIncreseValue;
-                TorusIncreseValue /= kChargeFalloff;
-            }
-        }
+        if (torus && torus->chargeByTap(TorusIncreseValue)) TorusIncreseValue /= kChargeFalloff;
     }
     writeLabels(cube);
 }
@@ -335,8 +326,7 @@ void EnemyDamage::onContactStay(engine::GameObject& other) {
         HealthController* hc = g ? g->healthController.get() : nullptr;
         if (!hc) return;
         // Contacts come once per fixed physics step, so the step is this report's share of time.
-        hc->Health -= engine::engineInstance().config().physicsStepSeconds * DamegeSpeed;
-        hc->UpdateHealth();
+        hc->takeDamage(engine::engineInstance().config().physicsStepSeconds * DamegeSpeed);
     }
 }
 

@@ -63,18 +63,14 @@ void SpownController::onFrame() {
     if (!isActive || isHeldOff) return;
     DifficultyController* dc = difficulty();
     if (!dc) return;
-    if (dc->SpownTimerValue < dc->NextSpownTimer) {
-        dc->SpownTimerValue += engine::deltaTime();
-        return;
-    }
-    // A spawn tick. Time beyond the interval is dropped on purpose: a long frame never brings two ticks.
-    dc->SpownTimerValue = 0.0f;
+    if (!dc->countTowardTick(engine::deltaTime())) return;
+    // A spawn tick.
     UpdateStuff();
     if (Gf2::master && Gf2::master->torusEnemy_Spowner) Gf2::master->torusEnemy_Spowner->Check();
     for (const engine::Binding& binding : OnSpownTick) engine::invokeBinding(binding);
     // 32-bit steps on purpose: from 5 the interval goes 4.8, 4.6, 4.4, 4.2, then a hair above 4, so one
     // more step lands it a hair above 3.8 rather than on the floor.
-    if (dc->NextSpownTimer > dc->NextSpownTimerSpeed) dc->NextSpownTimer -= kIntervalStep;
+    dc->shortenTickInterval(kIntervalStep);
 }
 
 void SpownController::UpdateStuff() {
@@ -93,7 +89,7 @@ void SpownController::afterBombTick() {
         // A burst of weak cubes that ignores the cap. Each cube reads AfterBombRound on its own first
         // frame, after the raise below, so the first burst after a bomb (-1) brings type 0.
         dc.ActiveSpownPoints = kBurstCubes;
-        dc.NextSpownTimer = dc.BombNextSpownTimer;
+        dc.setTickInterval(dc.BombNextSpownTimer);
         dc.DifficultyLevelCounter = 1;
         for (int32_t i = 0; i < dc.ActiveSpownPoints; ++i) spawnOne();
         PointsOrgnizer = 0;
@@ -103,7 +99,7 @@ void SpownController::afterBombTick() {
     // The calm ends: back to normal spawning from the next tick, with no cube on this one.
     showBombButton();
     stats.AfterBombEffect = false;
-    dc.NextSpownTimer = dc.DefaultSpownTimerValue;
+    dc.setTickInterval(dc.DefaultSpownTimerValue);
     dc.ActiveSpownPoints = dc.BeforeBombActiveSpownPoints;
 }
 
@@ -179,7 +175,7 @@ void SpownController::Dark_500_Show() {
     if (Dark_500_ShowValue <= kShowStepCeiling) {
         Dark_500_ShowValue += 1;
         if (Dark_500_ShowValue == kShowAssistersStep) {
-            if (DifficultyController* dc = difficulty()) dc->SpownTimerValue = 0.0f;
+            if (DifficultyController* dc = difficulty()) dc->restartTick();
             bringAssisters();
         }
     }

@@ -77,7 +77,7 @@ void TutorialController::Pause() {
         OnTutorial = true;
         // The spawner stays off (the run start does not enable it while the tutorial is pending).
         if (Gf::master && Gf::master->difficultyController)
-            Gf::master->difficultyController->SpownTimerValue = kTutorialSpownTimer;
+            Gf::master->difficultyController->restartTickFrom(kTutorialSpownTimer);
         enableDrag(false);
         showHealthBar(false);
         setActive(Canvas, true);

@@ -83,6 +83,31 @@ void HealthController::UpdateHealth() {
     if (death) death->Pause();
 }
 
+void HealthController::takeDamage(float amount) {
+    Health -= amount;
+    UpdateHealth();
+}
+
+void HealthController::loseAll() {
+    Health = 0.0f;
+    UpdateHealth();
+}
+
+void HealthController::heal(float amount) {
+    Health += amount;
+    UpdateHealth();
+}
+
+void HealthController::fillToStartHealth() {
+    Health = MaxStartHealth;
+    DrawBar();
+}
+
+void HealthController::raiseStartHealthTo(float startHealth) {
+    MaxStartHealth = startHealth;
+    Health = MaxStartHealth;
+}
+
 void HealthController::paint(int colourIndex, int segmentsShown) {
     bool haveColour = colourIndex >= 0 && static_cast<size_t>(colourIndex) < HealthImagesColor.size();
     for (size_t i = 0; i < HealthImages.size(); ++i) {

@@ -1,8 +1,8 @@
 // The player's health during a run, drawn as a bar of seven segments whose colour follows the health
 // band, and the death of the run when health is spent. It also owns the two layouts of the buy buttons
 // (right or left of the screen), which the player switches and which is remembered across runs.
-// One per scene, reached as Gf::master->healthController; cube contacts, rings, first aid and upgrades
-// write Health and call UpdateHealth(); the two layout buttons call the layout switches.
+// One per scene, reached as Gf::health(); Health changes only here: cube contacts, rings, first aid
+// and upgrades ask (takeDamage, heal, ...), and the two layout buttons call the layout switches.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,17 @@ public:
     void UpdateHealth();
     // Redraws the bar from Health and nothing else: for the start of a run, when Health is set without damage.
     void DrawBar();
+    // A cube's contact drains `amount`; the bar follows and spent health ends the run.
+    void takeDamage(float amount);
+    // A hostile ring touches the player: all health is gone at once, and the run ends.
+    void loseAll();
+    // First aid adds `amount` (nothing clamps it to MaxHealth); the bar follows.
+    void heal(float amount);
+    // The start of a run: health is the bought start health, and the bar shows it.
+    void fillToStartHealth();
+    // A start-health upgrade: the start health and the current health become `startHealth`; the caller
+    // redraws once its purchase is complete.
+    void raiseStartHealthTo(float startHealth);
     void SwitchPricesImagesPos_Right();
     void SwitchPricesImagesPos_Left();
     // Applies the layout in SwitchPricesImagesPosNum; a value other than 0 or 1 leaves the scene's layout.

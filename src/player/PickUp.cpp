@@ -128,8 +128,7 @@ void PickUp::PickUp_FirstAid() {
     isPicked = true;
     if (g) std::erase_if(g->FirstAid, [this](const engine::Ref<PickUp>& p) { return p.get() == this; });
     if (HealthController* health = g ? g->healthController.get() : nullptr) {
-        health->Health += FirstAidValue;
-        health->UpdateHealth();
+        health->heal(FirstAidValue);
     }
     engine::log::info("Gf.master.healthController.Health += FirstAidValue");
     leave();

@@ -191,10 +191,7 @@ void PlayerStats::onFirstFrame() {
     NextPlayerDamage = PlayerDamage + PlayerDamageIncreseValue;
     HealthController* health = healthController();
     // The bar shows the bought start health from the first frame on, whichever first frame ran before.
-    if (health) {
-        health->Health = health->MaxStartHealth;
-        health->DrawBar();
-    }
+    if (health) health->fillToStartHealth();
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
 
     // Without the second registry nobody knows whether bombs are sold: the buttons stay as the scene has them.
@@ -295,8 +292,7 @@ void PlayerStats::UpgradePlayerHealth() {
         Coins -= UpgradePrice_BaseHealth;
         play(&Gf::TorusSound);
         // The last purchase may overshoot the ceiling: it takes the whole step.
-        health->MaxStartHealth = NextPlayerBaseHealth;
-        health->Health = health->MaxStartHealth;
+        health->raiseStartHealthTo(NextPlayerBaseHealth);
         NextPlayerBaseHealth = health->MaxStartHealth + static_cast<float>(PlayerBaseHealthIncreseValue);
         if (UpgradePrice_BaseHealth < kPriceCap) UpgradePrice_BaseHealth += kHealthPriceRise;
         health->UpdateHealth();
@@ -321,20 +317,14 @@ void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
     if (Coins >= price && !torusBurning && !TorusDeleyBool) {
         if (slowsSpawning) {
             if (DifficultyController* difficulty = difficultyController())
-                difficulty->NextSpownTimer =
-                    std::min(difficulty->NextSpownTimer + kShortRingSpawnSlowdown, difficulty->DefaultSpownTimerValue);
+                difficulty->slowSpawningBy(kShortRingSpawnSlowdown);
         }
         TorusDeleyBool = true;
         TorusDeleyAssist();
         Coins -= price;
-        // Just over the threshold, so the torus fires on its next frame: the first charge (the one that
-        // slows spawning) its short ring, the second its long ring.
-        if (PefectTorus* ring = perfectTorus()) {
-            constexpr uint8_t kShortRing = 0, kLongRing = 2;
-            constexpr float kChargeOverThreshold = 0.2f;
-            ring->TorusCount = slowsSpawning ? kShortRing : kLongRing;
-            ring->PTValue = ring->PTActiveValue + kChargeOverThreshold;
-        }
+        // The torus fires on its next frame: the first charge (the one that slows spawning) its short
+        // ring, the second its long ring.
+        if (PefectTorus* ring = perfectTorus()) ring->chargeByPurchase(slowsSpawning);
         play(&Gf::PressSound);
     }
     Save();
@@ -426,9 +416,6 @@ void PlayerStats::ImagesColorUpdate() {
 
 namespace {
 constexpr int32_t kAfterBombWavesAboveRound = 4;  // a bomb past this Round starts the after-bomb waves
-constexpr uint8_t kBombRing = 2;                   // the ring the bomb fires: the long one
-constexpr float kBombChargeOverThreshold = 0.2f;   // charge above the firing threshold, so it fires next frame
-constexpr float kBombTorusTime = 10.0f;            // what a burning torus is topped up to: 20 s at the usual drain
 constexpr const char* kBombFadeState = "BombFadeInEffect";
 }  // namespace
 
@@ -446,10 +433,7 @@ void PlayerStats::BuyBomb() {
         statistics->Save();
     }
     Coins -= BumbPrice;
-    if (PefectTorus* torus = perfectTorus()) {
-        torus->TorusCount = kBombRing;
-        torus->PTValue = torus->isActive ? kBombTorusTime : torus->PTActiveValue + kBombChargeOverThreshold;
-    }
+    if (PefectTorus* torus = perfectTorus()) torus->chargeByBomb();
     play(&Gf::PressSound);
     Save();
     UpdateTexts();
@@ -468,7 +452,7 @@ void PlayerStats::BombEffect() {
     if (UseBombFade && BombAnimator) BombAnimator->play(kBombFadeState);
     if (difficulty) {
         difficulty->AfterBombRound = -1;
-        difficulty->SpownTimerValue = 0.0f;
+        difficulty->restartTick();
         difficulty->BeforeBombActiveSpownPoints = difficulty->ActiveSpownPoints;
     }
     Gf* g = Gf::master.get();

@@ -56,7 +56,7 @@ engine::Sequence ObjectAssist::hideLater(float seconds, bool resetTimer) {
     gameObject().setActive(false);
     if (!resetTimer) co_return;
     if (Gf::master && Gf::master->difficultyController)
-        Gf::master->difficultyController->SpownTimerValue = TimerValue;
+        Gf::master->difficultyController->restartTickFrom(TimerValue);
 }
 
 }  // namespace game

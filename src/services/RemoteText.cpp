@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/ParseNumber.h"
+
 namespace game {
 
 namespace {
@@ -56,8 +58,7 @@ std::optional<float> parseRemoteFloat(std::string_view body) {
     }
     if (i != s.size()) return std::nullopt;
     float value = 0;
-    auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (ec != std::errc() || end != clean.data() + clean.size() || !std::isfinite(value)) return std::nullopt;
+    if (!engine::text::parseNumber(clean, value) || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

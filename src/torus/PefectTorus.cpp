@@ -27,6 +27,13 @@ constexpr float kRestSeconds = 2.5f;         // [s] of game time that rest lasts
 constexpr float kBreakFreezeSeconds = 0.8f;  // [s] of game time a break holds the torus still
 constexpr float kBreakLeftover = 0.1f;       // charge left after a break: 0.2 s more at the usual drain
 constexpr const char* kCrashState = "Torus_crash";
+constexpr float kChargePerTapWhileUp = 0.02f;      // torus charge of a tap while the torus is up
+constexpr float kPadChargeOverThreshold = 1.0f;    // a pad's charge above the firing threshold
+constexpr float kBoughtChargeOverThreshold = 0.2f; // a purchase's or an idle bomb's charge above it
+constexpr uint8_t kShortRing = 0, kLongRing = 2;   // TorusCount values: which ring fires next
+constexpr float kBombTorusTime = 10.0f;            // what a burning torus is topped up to: 20 s at the usual drain
+// Charge a hostile ring leaves the perfect torus: it burns out 1 s after the contact ends.
+constexpr float kBrokenTorusLeftover = 0.5f;
 
 std::string floatText(float value) {
     char buffer[32];
@@ -114,7 +121,7 @@ void PefectTorus::fire() {
             PTValue = kLongRingTime;
             if (dc) {
                 Orgnize_2 = dc->NextSpownTimer;
-                dc->NextSpownTimer = kLongRingSpawnInterval;
+                dc->setTickInterval(kLongRingSpawnInterval);
             }
             Orgnize = true;
         }
@@ -127,14 +134,9 @@ void PefectTorus::end() {
     isActive = false;
     Orgnize = false;
     Orgnize_3 = false;
-    if (DifficultyController* dc = difficulty()) dc->NextSpownTimer = Orgnize_2;
+    if (DifficultyController* dc = difficulty()) dc->setTickInterval(Orgnize_2);
     isOnCrashEffect = false;
-    TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr;
-    if (charger && charger->isActive) {
-        charger->isActive = false;
-        if (engine::Renderer* ring = charger->torusMash.get(); ring && !charger->TorusMaterial.empty())
-            ring->material = charger->TorusMaterial[0];
-    }
+    if (TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr) charger->torusEnded();
 }
 
 void PefectTorus::DestroyTorus() {
@@ -144,6 +146,38 @@ void PefectTorus::DestroyTorus() {
     PTValue = kBreakLeftover;
     if (engine::Animator* a = animator.get()) a->play(kCrashState);
     if (Gf::master && Gf::master->TorusBraekSound) Gf::master->TorusBraekSound->play();
+}
+
+bool PefectTorus::chargeByTap(float cubeCharge) {
+    const bool chargerInUse = Gf2::master && Gf2::master->torusCharger;
+    if (chargerInUse || isOnCrashEffect) return false;
+    if (isActive) {
+        PTValue += kChargePerTapWhileUp;
+        return false;
+    }
+    PTValue += cubeCharge;
+    return true;
+}
+
+void PefectTorus::chargeFromPad(uint8_t ringLevel) {
+    PTValue = PTActiveValue + kPadChargeOverThreshold;
+    TorusLevel = ringLevel;
+}
+
+void PefectTorus::chargeByPurchase(bool shortRing) {
+    TorusCount = shortRing ? kShortRing : kLongRing;
+    PTValue = PTActiveValue + kBoughtChargeOverThreshold;
+}
+
+void PefectTorus::chargeByBomb() {
+    TorusCount = kLongRing;
+    PTValue = isActive ? kBombTorusTime : PTActiveValue + kBoughtChargeOverThreshold;
+}
+
+void PefectTorus::crashByHostileRing() {
+    PTValue = kBrokenTorusLeftover;
+    if (engine::Animator* a = Gf2::master ? Gf2::master->TorusAnimator.get() : nullptr) a->play(kCrashState);
+    isOnCrashEffect = true;
 }
 
 TA_REGISTER_COMPONENT(PefectTorus);

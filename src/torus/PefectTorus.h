@@ -1,7 +1,8 @@
 // The perfect torus, the player's ring weapon with a short and a long ring. One number, PTValue, is
 // both its charge and, once a ring has fired, its remaining time; taps, charging pads, purchases and
-// the bomb raise it, and it drains every frame.
-// One per scene, reached as Gf2::master->pefectTorus.
+// the bomb raise it, and it drains every frame. PTValue and the ring choice change only here: taps,
+// pads, purchases, the bomb and hostile rings ask the torus, which applies its own limits.
+// One per scene, reached as Gf2::perfectTorus().
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,21 @@ public:
     // Breaks the torus: frozen 0.8 s, then it drains its last 0.1 and ends. A second call before the
     // next firing changes nothing.
     void DestroyTorus();
+
+    // A tap on a cube charges the torus, except where pads charge it instead (a charger is in use) or
+    // while a hostile ring's break plays out. A burning torus takes a sliver; otherwise it takes the
+    // cube's `cubeCharge`, and the answer is true so the cube lowers its next tap's charge.
+    bool chargeByTap(float cubeCharge);
+    // A full pad charge: one above the threshold, so the next frame fires it whatever its drain takes
+    // first, at the pad's ring level.
+    void chargeFromPad(uint8_t ringLevel);
+    // A bought charge: just over the threshold, so the next frame fires the short or the long ring.
+    void chargeByPurchase(bool shortRing);
+    // The bomb: a burning torus is topped up to 20 s, an idle one fires the long ring next frame.
+    void chargeByBomb();
+    // A hostile ring breaks the burning torus: it burns out 1 s after the contact ends, plays the
+    // registry's crash animation and takes no tap charge meanwhile.
+    void crashByHostileRing();
 
 private:
     void fire();

@@ -24,9 +24,13 @@ void TorusCharger::Activte(uint8_t TorusLevel) {
     Gf2* g = Gf2::master.get();
     PefectTorus* torus = g ? g->pefectTorus.get() : nullptr;
     if (!torus) return;
-    // One above the threshold: the torus's next frame fires it, whatever its drain takes off first.
-    torus->PTValue = torus->PTActiveValue + 1.0f;
-    torus->TorusLevel = TorusLevel;
+    torus->chargeFromPad(TorusLevel);
+}
+
+void TorusCharger::torusEnded() {
+    if (!isActive) return;
+    isActive = false;
+    if (engine::Renderer* ring = torusMash.get(); ring && !TorusMaterial.empty()) ring->material = TorusMaterial[0];
 }
 
 TA_REGISTER_COMPONENT(TorusCharger);

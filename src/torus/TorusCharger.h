@@ -27,6 +27,8 @@ public:
 
     // Fires the perfect torus at the given ring level.
     void Activte(uint8_t TorusLevel);
+    // The torus it fired has ended: the ring takes its idle look again. Nothing if it fired none.
+    void torusEnded();
 };
 
 }  // namespace game

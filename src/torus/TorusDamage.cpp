@@ -16,8 +16,6 @@ namespace {
 constexpr const char* kTorusTag = "Torus";
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kCrashState = "Torus_crash";
-// Charge a hostile ring leaves the perfect torus: it burns out 1 s after the contact ends.
-constexpr float kBrokenTorusLeftover = 0.5f;
 
 PefectTorus* perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
 }  // namespace
@@ -54,17 +52,14 @@ void TorusDamage::onContactStay(engine::GameObject& other) {
     if (other.compareTag(kPlayerTag) && !torusBurning) {
         HealthController* health = Gf::master ? Gf::master->healthController.get() : nullptr;
         if (!health) return;
-        health->Health = 0.0f;
-        health->UpdateHealth();
+        health->loseAll();
     }
 }
 
 void TorusDamage::breakPerfectTorus() {
     PefectTorus* torus = perfectTorus();
     if (!torus) return;
-    torus->PTValue = kBrokenTorusLeftover;
-    if (engine::Animator* a = Gf2::master->TorusAnimator.get()) a->play(kCrashState);
-    torus->isOnCrashEffect = true;
+    torus->crashByHostileRing();
     BreakSound();
 }
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "AdsFixture.h"
-#include "app/AdServices.h"
-#include "app/Settings.h"
+#include "app/program/AdServices.h"
+#include "app/program/Settings.h"
 
 namespace adstest {
 namespace {

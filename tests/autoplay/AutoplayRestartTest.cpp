@@ -3,7 +3,7 @@
 // The economy has made whole runs long (pickups heal), so the end of the run is brought about here.
 #include <gtest/gtest.h>
 
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 #include "core/Gf.h"
 #include "flow/StatisticsCounter.h"
 #include "player/HealthController.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/BinaryRun.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "support/ProgramRun.h"
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "economy/EconomyFixture.h"
 #include "enemies/SpownController.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "support/ProgramRun.h"
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "core/PrefKeys.h"
 #include "flow/FlowFixture.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 // The soak's invariant checker on the real first arena: silent through honest play, and it catches
 // each kind of drift it exists for (counters that disagree with the live cubes, counters below zero,
 // statistics the store never got).
-#include "app/Invariants.h"
+#include "app/inspectors/Invariants.h"
 #include "core/Gf.h"
 #include "enemies/EnemyController.h"
 #include "enemies/EnemyDamage.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/Autoplay.h"
+#include "app/drivers/Autoplay.h"
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "flow/DeathController.h"
@@ -121,6 +121,36 @@ TEST_F(GameServiceFixture, RefusedScoreIsLoggedAsAnError) {
     runSeconds(1.5);
     ASSERT_EQ(service.scores.size(), 1u);
     EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
+}
+
+// A refused score waits in the store, survives a scene load, and goes out at the next chance: here the
+// leaderboard control's re-sign-in. Once the service took it, it is not sent again.
+TEST_F(GameServiceFixture, ARefusedScoreIsKeptAndSentAtTheNextSignIn) {
+    service.reportAnswer = false;
+    startArena();
+    endRun(70);
+    runSeconds(1.5);
+    ASSERT_EQ(service.scores.size(), 1u);
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kUnsentHighScore, -1), 70);
+
+    // The next start cannot sign in; the score keeps waiting and nothing is sent.
+    service.reportAnswer = true;
+    service.signInAnswer = SignInStatus::Canceled;
+    startArena();
+    runSeconds(1.5);
+    EXPECT_EQ(service.scores.size(), 1u);
+
+    auto* control = component<engine::Button>("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->click());
+    runFrames(3);
+    ASSERT_EQ(service.scores.size(), 2u) << "the re-sign-in is the next chance";
+    EXPECT_EQ(service.scores[1], (std::pair<int64_t, std::string>{70, "board-1"}));
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kUnsentHighScore, -1), -1);
+
+    startArena();
+    runSeconds(1.5);
+    EXPECT_EQ(service.scores.size(), 2u) << "taken once, never again";
 }
 
 TEST_F(GameServiceFixture, EveryQualifyingUpgradeReportsTheAchievement) {

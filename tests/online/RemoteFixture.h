@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Settings.h"
+#include "app/program/Settings.h"
 #include "online/OnlineDoubles.h"
 #include "platform/scene/Scene.h"
 #include "services/FarControl.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "WindowedGame.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Desktop.h"
-#include "app/GameSystems.h"
-#include "app/Options.h"
+#include "app/program/Desktop.h"
+#include "app/program/GameSystems.h"
+#include "app/program/Options.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "app/Termination.h"
+#include "app/program/Termination.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "enemies/EnemyController.h"
 #include "platform/Engine.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Text.h"

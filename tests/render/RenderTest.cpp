@@ -16,7 +16,7 @@
 
 #include <stb/stb_image.h>
 
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/render/BloomVolume.h"
 #include "platform/render/Camera.h"
@@ -24,7 +24,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"

@@ -6,8 +6,8 @@
 
 #include <csignal>
 
-#include "app/Termination.h"
-#include "platform/render/Window.h"
+#include "app/program/Termination.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -39,6 +39,7 @@ Shot ScreenFixture::draw() {
     }
     shot.width = kWidth;
     shot.height = kHeight;
+    shot.unitsPerPixel = engine::uiScreen().unitsPerPoint();
     testsupport::keepShot("TA_SCREEN_SHOTS", shots_, kWidth, kHeight, shot.rgba);
     return shot;
 }

@@ -28,6 +28,7 @@ struct Rgba {
 // scene data.
 struct Shot {
     int width = 0, height = 0;
+    float unitsPerPixel = 2.0f;  // UI units per framebuffer pixel as the shot was laid out (a banner shrinks the UI)
     std::vector<uint8_t> rgba;  // GL order: bottom row first
     Rgba atPixel(int x, int y) const {
         const size_t k = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
@@ -59,8 +60,8 @@ struct Shot {
                 }
         return span;
     }
-    int px(float refX) const { return static_cast<int>(refX * static_cast<float>(width) / engine::kUiReferenceWidth); }
-    int py(float refY) const { return static_cast<int>(refY * static_cast<float>(height) / engine::kUiReferenceHeight); }
+    int px(float refX) const { return static_cast<int>(refX / unitsPerPixel); }
+    int py(float refY) const { return static_cast<int>(refY / unitsPerPixel); }
 };
 
 class ScreenFixture : public testsupport::GameFixture {

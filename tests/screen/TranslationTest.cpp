@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ScreenFixture.h"
-#include "app/OnlineServices.h"
-#include "app/Settings.h"
+#include "app/program/OnlineServices.h"
+#include "app/program/Settings.h"
 #include "core/PrefKeys.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/gameservice/LocalGameService.h"
@@ -34,10 +34,11 @@ const std::set<std::pair<std::string, std::string>> kSameWord = {
 };
 
 // Labels that the game writes in the chosen language at the moment they show, and never shows before:
-// the score lines (at death) and the sound switches (when the settings open).
+// the score lines (at death) and the sound and vibration switches (when the settings open).
 bool writtenWhenShown(const std::string& path) {
     return path == "Hud/Death/Panel2/Entries/Score" || path == "Hud/Death/Panel2/Entries/HighScore" ||
-           path == "Menus/Settings/Sound/Label" || path == "Menus/Settings/Music/Label";
+           path == "Menus/Settings/Sound/Label" || path == "Menus/Settings/Music/Label" ||
+           path == "Menus/Settings/Vibration/Label";
 }
 
 class Translation : public ScreenFixture {

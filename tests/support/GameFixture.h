@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/Autoplay.h"
-#include "app/GameSystems.h"
+#include "app/drivers/Autoplay.h"
+#include "app/program/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameSystems.h"
+#include "app/program/GameSystems.h"
 #include "platform/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiRect.h"

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/DebugOverlay.h"
-#include "app/Desktop.h"
-#include "app/GameSystems.h"
-#include "app/Options.h"
+#include "app/inspectors/DebugOverlay.h"
+#include "app/program/Desktop.h"
+#include "app/program/GameSystems.h"
+#include "app/program/Options.h"
 #include "engine/EngineFixture.h"
 #include "platform/input/Input.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldAccess.h"
 #include "platform/scene/GameObject.h"

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "app/RandomInput.h"
+#include "app/drivers/RandomInput.h"
 #include "engine/EngineFixture.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"

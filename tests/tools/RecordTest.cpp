@@ -11,11 +11,11 @@
 #include <regex>
 #include <sys/wait.h>
 
-#include "app/Desktop.h"
-#include "app/GameSystems.h"
-#include "app/Options.h"
-#include "app/Recorder.h"
-#include "app/Script.h"
+#include "app/program/Desktop.h"
+#include "app/program/GameSystems.h"
+#include "app/program/Options.h"
+#include "app/drivers/Recorder.h"
+#include "app/drivers/Script.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "support/BinaryRun.h"

@@ -14,9 +14,9 @@
 
 #include <stb/stb_image.h>
 
-#include "app/Desktop.h"
-#include "app/GameSystems.h"
-#include "app/Options.h"
+#include "app/program/Desktop.h"
+#include "app/program/GameSystems.h"
+#include "app/program/Options.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "support/SdlEvents.h"

@@ -224,7 +224,9 @@ LocalAdNetwork::LocalAdNetwork(LocalAdNetworkConfig config) : config_(std::move(
     if (!(config_.adSeconds > 0)) config_.adSeconds = 5.0f;
 }
 
-LocalAdNetwork::~LocalAdNetwork() = default;
+LocalAdNetwork::~LocalAdNetwork() {
+    if (!banners_.empty()) uiScreen().banner = 0;
+}
 
 bool LocalAdNetwork::listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -370,7 +372,7 @@ GameObject* LocalAdNetwork::adScreen() const {
 
 int32_t LocalAdNetwork::bannersOnScreen() const {
     return static_cast<int32_t>(
-        std::count_if(banners_.begin(), banners_.end(), [](const Ref<GameObject>& b) { return static_cast<bool>(b); }));
+        std::count_if(banners_.begin(), banners_.end(), [](const Banner& b) { return static_cast<bool>(b.root); }));
 }
 
 void LocalAdNetwork::openScreen(bool rewarded, bool test, std::function<void(bool)> ended) {
@@ -382,7 +384,9 @@ void LocalAdNetwork::openScreen(bool rewarded, bool test, std::function<void(boo
     ++adsShown_;
     const Creative& c = kCreatives[static_cast<size_t>(adsShown_ - 1) % std::size(kCreatives)];
     GameObject* root = scene->createObject(std::string(kAdScreenName));
-    root->addComponent<Canvas>()->sortOrder = kAdScreenSortOrder;
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = kAdScreenSortOrder;
+    canvas->coversBanner = true;
     addRect(*root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     root->addComponent<Image>()->color = {0.04f, 0.04f, 0.06f, 0.96f};  // takes every touch: the game is covered
 
@@ -433,10 +437,13 @@ void LocalAdNetwork::putBanner(AdSize size, bool test) {
     Scene* scene = liveScene();
     if (!scene) return;
     GameObject* root = scene->createObject(std::string(kAdBannerName));
-    root->addComponent<Canvas>()->sortOrder = kBannerSortOrder;
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = kBannerSortOrder;
+    canvas->coversBanner = true;
     GameObject* strip = scene->createObject("Strip", root);
-    addRect(*strip, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0},
-            {static_cast<float>(size.width) * kAdSizeUnitPixels, static_cast<float>(size.height) * kAdSizeUnitPixels});
+    UiRect* stripRect = addRect(*strip, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0},
+                                {static_cast<float>(size.width) * kAdSizeUnitPixels,
+                                 static_cast<float>(size.height) * kAdSizeUnitPixels});
     const Creative& c = kCreatives[static_cast<size_t>(banners_.size()) % std::size(kCreatives)];
     strip->addComponent<Image>()->color = c.color;
     addLabel(*scene, *strip, "Line", c.line, std::clamp(size.height, 20, 48), {1, 1, 1, 1});
@@ -447,7 +454,26 @@ void LocalAdNetwork::putBanner(AdSize size, bool test) {
         r->size = {200, 44};
     }
     scene->activate(*root);
-    banners_.push_back(root);
+    banners_.push_back({root, stripRect, size});
+    fitBanners();
+}
+
+// The game's layout learns the tallest banner on screen, and each strip is sized in window points for
+// the scale the layout has with it.
+void LocalAdNetwork::fitBanners() {
+    UiScreen& screen = uiScreen();
+    UiScreen bare = screen;
+    bare.banner = 0;
+    const float unitsWithout = bare.unitsPerPoint();
+    float tallest = 0;
+    for (const Banner& b : banners_)
+        if (b.root) tallest = std::max(tallest, static_cast<float>(b.size.height) * kAdSizeUnitPixels / unitsWithout);
+    screen.banner = tallest;
+    const float units = screen.unitsPerPoint() / unitsWithout;
+    for (Banner& b : banners_)
+        if (b.strip)
+            b.strip->size = {static_cast<float>(b.size.width) * kAdSizeUnitPixels * units,
+                             static_cast<float>(b.size.height) * kAdSizeUnitPixels * units};
 }
 
 void LocalAdNetwork::lateFrame(Scene&) {
@@ -464,6 +490,7 @@ void LocalAdNetwork::lateFrame(Scene&) {
     for (Pending& p : due_)
         if (p.then) p.then();
     due_.clear();
+    if (!banners_.empty()) fitBanners();
 
     if (!screen_) {
         // Removed by someone else: the ad ends as if skipped, so whoever waits for it hears of it.
@@ -488,6 +515,7 @@ void LocalAdNetwork::sceneUnloading(Scene&) {
     close_ = nullptr;
     skip_ = nullptr;
     screenEnded_ = nullptr;
+    if (!banners_.empty()) uiScreen().banner = 0;
     banners_.clear();
 }
 

@@ -23,6 +23,7 @@ namespace engine {
 
 class GameObject;
 class Text;
+class UiRect;
 
 struct LocalAdNetworkConfig {
     float loadDelaySeconds = 1.0f;  // [s] of real time from a load request to its answer, >= 0
@@ -131,7 +132,15 @@ private:
     Ref<GameObject> skip_;
     double screenEndsAt_ = 0;
     std::function<void(bool)> screenEnded_;
-    std::vector<Ref<GameObject>> banners_;
+    // A banner's strip keeps its size in window points (its size units at the scale of a screen
+    // without a banner) while the game's layout shrinks above it.
+    struct Banner {
+        Ref<GameObject> root;
+        Ref<UiRect> strip;
+        AdSize size;
+    };
+    void fitBanners();
+    std::vector<Banner> banners_;
     int64_t adsShown_ = 0;
     int64_t loadsFilled_ = 0;
     int64_t loadsUnfilled_ = 0;

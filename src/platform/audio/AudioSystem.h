@@ -1,7 +1,7 @@
 // The sound output: opens the audio device through SDL_mixer (SDL's silent "dummy" driver when there
 // is no device), synthesises every clip once at start, and each frame turns what the SoundSources
 // recorded (plays, stops, destruction) into mixer voices, one voice per source at a time.
-// Made by the windowed run next to the renderer (src/app/Desktop.cpp); headless runs have none.
+// Made by the windowed run next to the renderer (src/app/program/Desktop.cpp); headless runs have none.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,9 @@ constexpr float kPickDistance = 1000.0f;  // [m] taps reach shapes this far from
 
 // Bottom-left screen pixels to UI units, through the canvas scaler.
 Vec2 toReference(Vec2 screenPoint, Vec2 screenSize) {
-    const float k = UiScreen{screenSize, uiScreen().safe}.unitsPerPoint();
+    UiScreen screen = uiScreen();
+    screen.window = screenSize;
+    const float k = screen.unitsPerPoint();
     return {screenPoint.x * k, screenPoint.y * k};
 }
 

@@ -12,8 +12,14 @@ namespace engine {
 class Canvas : public Component {
 public:
     int32_t sortOrder = 0;  // draw order among canvases; higher draws later (on top) and takes taps first
+    // Lays out in the whole safe area, the ad banner's strip included: the ad network's own canvases.
+    // Every other canvas stands above the banner (UiScreen).
+    bool coversBanner = false;
 
-    void describe(FieldVisitor& v) override { v.field("sortOrder", sortOrder); }
+    void describe(FieldVisitor& v) override {
+        v.field("sortOrder", sortOrder);
+        v.field("coversBanner", coversBanner);
+    }
 
     // The nearest Canvas on the object or above it; nullptr when the object is not under one.
     static Canvas* of(const GameObject& object);

@@ -14,14 +14,14 @@ PixelRect rectOf(const GameObject& object, const UiRect& own);
 // The rect that object's UiRect is laid out in: objects without a UiRect in between are passed through.
 PixelRect parentRectOf(const GameObject& object) {
     for (const GameObject* p = object.parent(); p; p = p->parent()) {
-        if (p->getComponent<Canvas>()) return canvasRootRect();
+        if (p->getComponent<Canvas>()) return canvasRootRect(*p);
         if (const UiRect* r = p->getComponent<UiRect>()) return rectOf(*p, *r);
     }
     return canvasRootRect();
 }
 
 PixelRect rectOf(const GameObject& object, const UiRect& own) {
-    if (object.getComponent<Canvas>()) return canvasRootRect();
+    if (object.getComponent<Canvas>()) return canvasRootRect(object);
     PixelRect parent = parentRectOf(object);
     if (const GameObject* p = object.parent()) {
         const VerticalLayoutGroup* group = p->getComponent<VerticalLayoutGroup>();
@@ -42,8 +42,13 @@ void UiRect::describe(FieldVisitor& v) {
 
 PixelRect UiRect::rect() const { return rectOf(gameObject(), *this); }
 
+PixelRect canvasRootRect(const GameObject& canvasObject) {
+    const Canvas* canvas = canvasObject.getComponent<Canvas>();
+    return canvas && canvas->coversBanner ? uiScreen().safeRect() : canvasRootRect();
+}
+
 PixelRect childAreaOf(const GameObject& object) {
-    if (object.getComponent<Canvas>()) return canvasRootRect();
+    if (object.getComponent<Canvas>()) return canvasRootRect(object);
     if (const UiRect* r = object.getComponent<UiRect>()) return rectOf(object, *r);
     return parentRectOf(object);
 }
@@ -74,9 +79,25 @@ float UiScreen::unitsPerPoint() const {
     if (window.x <= 0 || window.y <= 0) return 1.0f;
     // Insets that would leave less than a point are taken as no safe area rather than a zero scale.
     const float w = window.x - std::max(0.0f, safe.left) - std::max(0.0f, safe.right);
-    const float h = window.y - std::max(0.0f, safe.top) - std::max(0.0f, safe.bottom);
+    float h = window.y - std::max(0.0f, safe.top) - std::max(0.0f, safe.bottom);
+    if (banner > 0 && h - banner >= 1) h -= banner;
     const Vec2 room = w >= 1 && h >= 1 ? Vec2{w, h} : window;
     return std::max(kUiReferenceWidth / room.x, kUiReferenceHeight / room.y);
+}
+
+float UiScreen::bannerUnits() const {
+    if (!(banner > 0)) return 0.0f;
+    const PixelRect whole = safeRect();
+    const float units = banner * unitsPerPoint();
+    return whole.height - units >= unitsPerPoint() ? units : 0.0f;
+}
+
+PixelRect UiScreen::layoutRect() const {
+    PixelRect r = safeRect();
+    const float b = bannerUnits();
+    r.y += b;
+    r.height -= b;
+    return r;
 }
 
 Vec2 UiScreen::canvasSize() const {
@@ -94,13 +115,17 @@ PixelRect UiScreen::safeRect() const {
 
 Vec2 windowToReference(Vec2 windowPixel, Vec2 windowSize) {
     if (windowSize.x <= 0 || windowSize.y <= 0) return {};
-    const float k = UiScreen{windowSize, uiScreen().safe}.unitsPerPoint();
+    UiScreen screen = uiScreen();
+    screen.window = windowSize;
+    const float k = screen.unitsPerPoint();
     return {windowPixel.x * k, (windowSize.y - windowPixel.y) * k};
 }
 
 Vec2 referenceToWindow(Vec2 referencePoint, Vec2 windowSize) {
     if (windowSize.x <= 0 || windowSize.y <= 0) return {};
-    const float k = UiScreen{windowSize, uiScreen().safe}.unitsPerPoint();
+    UiScreen screen = uiScreen();
+    screen.window = windowSize;
+    const float k = screen.unitsPerPoint();
     return {referencePoint.x / k, windowSize.y - referencePoint.y / k};
 }
 

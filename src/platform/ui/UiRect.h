@@ -41,23 +41,39 @@ struct SafeAreaInsets {
 // stretched or squeezed and the reference's 1920x1080 always fits. The room left over along the other
 // axis goes where the anchors say: a corner-anchored control stays in its corner, a centred panel in
 // the middle. UI units stay the scene data's "reference pixels".
+//
+// An ad banner at the bottom of the safe area is room the game cannot use: the reference is fitted
+// into the safe area above it, so every control of the game stands clear of the banner at every banner
+// size and screen shape (the UI shrinks where the shape has no room to spare, and only moves up where
+// it has). Only the ad network's own canvases (Canvas::coversBanner) lay out in the whole safe area.
 struct UiScreen {
     Vec2 window{1280, 720};  // [px] window points, what input events use; > 0
     SafeAreaInsets safe;
+    // [px] window points of the ad banner's strip at the bottom of the safe area; 0 while none shows.
+    // The ad client whose banner is on screen keeps it current. A banner that would leave less than
+    // a point above it is ignored, as odd insets are.
+    float banner = 0;
 
     // UI units per window point.
     float unitsPerPoint() const;
     // The whole window in UI units.
     Vec2 canvasSize() const;
-    // The safe area in UI units, bottom-left origin of the window: the rect every Canvas lays out in.
+    // The safe area in UI units, bottom-left origin of the window, the banner's strip included.
     PixelRect safeRect() const;
+    // The safe area above the banner in UI units: the rect every game Canvas lays out in.
+    PixelRect layoutRect() const;
+    // [UI units] the banner's strip as laid out (0 while none shows).
+    float bannerUnits() const;
 };
 
 // The screen the UI is laid out for: the input system keeps its window size current (a new input
 // system starts from the defaults), the program sets the safe area. One per process, as the window is.
 UiScreen& uiScreen();
-// The rect of a Canvas: the safe area of uiScreen().
-inline PixelRect canvasRootRect() { return uiScreen().safeRect(); }
+// The rect a game Canvas lays out in: the safe area of uiScreen() above the banner.
+inline PixelRect canvasRootRect() { return uiScreen().layoutRect(); }
+// The rect the Canvas on this object lays out in: the whole safe area for a canvas that covers the
+// banner, canvasRootRect() for every other one.
+PixelRect canvasRootRect(const GameObject& canvasObject);
 
 class UiRect : public Component {
 public:

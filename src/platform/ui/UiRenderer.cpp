@@ -436,7 +436,7 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
     if (!canvasRoot && object.getComponent<Canvas>()) return;  // a nested canvas draws in its own turn
     const UiRect* ui = object.getComponent<UiRect>();
     Placement place = parentPlace;
-    PixelRect r = canvasRootRect();
+    PixelRect r = canvasRoot ? canvasRootRect(object) : canvasRootRect();
     if (ui && !canvasRoot) {
         r = ui->rect();
         const Vec3 s = object.transform().localScale();
