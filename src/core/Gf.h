@@ -38,6 +38,25 @@ class Gf : public engine::Behaviour {
 public:
     static engine::Ref<Gf> master;  // the live registry; tests false once its scene is gone
 
+    // Questions about the run, asked here once. Each answers null (or false) when the scene has no
+    // registry or no such controller, so callers test only the answer. The registry knows its members
+    // by declaration only: each answer is given in its member's own file, beside its registration.
+    static HealthController* health();
+    static DifficultyController* difficulty();
+    static DeathController* death();
+    static PlayerStats* stats();  // the player's stats
+    static ZuboAdsManager* ads();
+    static PauseController* pause();
+    static TutorialController* tutorial();
+    static GoogleAds* secondAds();
+    static StatisticsCounter* statistics();
+    static AndroidJoystickController* joystick();
+    // The run is over: the death panel is shown.
+    static bool runIsOver();
+    // A panel holds the run: the death panel or the pause menu is shown, so taps on cubes and pickups
+    // and drag movement are ignored.
+    static bool panelHoldsRun();
+
     // Run-wide counters, changed by increments at events and never recounted from the scene.
     int32_t CurrentActiveEnemies = 0;  // cubes counted as alive
     int32_t MaxActiveEnemies = 12;     // spawn cap of the normal spawn loop

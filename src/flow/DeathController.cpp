@@ -24,6 +24,13 @@ namespace game {
 
 TA_REGISTER_COMPONENT(DeathController);
 
+DeathController* Gf::death() { return Gf::master ? Gf::master->deathController.get() : nullptr; }
+
+bool Gf::runIsOver() {
+    const DeathController* d = death();
+    return d && d->Canvas && d->Canvas->activeSelf();
+}
+
 namespace {
 constexpr double kLayoutSettleSeconds = 2.0;  // [s] real time before the death panel's layout is frozen
 constexpr double kFirstPageSeconds = 1.0;     // [s] real time the first death page shows
@@ -147,7 +154,7 @@ void DeathController::Play() {
     if (tutorial && tutorial->isEnabled != 0) {
         tutorial->Pause();
     } else {
-        if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
+        if (auto* spawner = Gf2::spawner()) spawner->setEnabled(true);
         if (ZuboAdsManager* ads = fromRegistry(&Gf::zuboAdsManager)) ads->ShowBannerAD();
     }
 
@@ -206,13 +213,13 @@ bool DeathController::scoreLabels(const std::string& language, int32_t score, in
 }
 
 void DeathController::onFrame() {
-    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    const LanguageController* languages = Gf2::language();
     if (!isDead && languages && languages->LanguageType != startLabelLanguage_) labelStartHighScore();
 }
 
 // In the language shown; a name that is none of the seven reads as English, as the score labels do not.
 void DeathController::labelStartHighScore() {
-    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    const LanguageController* languages = Gf2::language();
     startLabelLanguage_ = languages ? languages->LanguageType : std::string();
     const ScoreLabels* row = &kScoreLabels[0];
     for (const ScoreLabels& r : kScoreLabels)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/device/SystemLocales.h"
@@ -11,6 +12,8 @@
 namespace game {
 
 TA_REGISTER_COMPONENT(LanguageController);
+
+LanguageController* Gf2::language() { return Gf2::master ? Gf2::master->languageController.get() : nullptr; }
 
 namespace {
 constexpr int kFirstArena = 0;

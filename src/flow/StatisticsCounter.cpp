@@ -13,6 +13,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(StatisticsCounter);
 
+StatisticsCounter* Gf::statistics() { return Gf::master ? Gf::master->statisticsCounter.get() : nullptr; }
+
 namespace {
 struct ScalarCounter {
     std::string_view key;

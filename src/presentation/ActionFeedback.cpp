@@ -158,7 +158,7 @@ void ActionFeedback::onAfterUpdate() {
 }
 
 void ActionFeedback::watchHealth(double now) {
-    const HealthController* health = Gf::master ? Gf::master->healthController.get() : nullptr;
+    const HealthController* health = Gf::health();
     if (!health) return;
     const bool running = !(Gf::master->deathController && active(Gf::master->deathController->Canvas));
     if (healthSeen_ && health->Health < lastHealth_ && running) {

@@ -10,11 +10,10 @@ namespace game {
 
 TA_REGISTER_COMPONENT(GoogleAds);
 
+GoogleAds* Gf::secondAds() { return Gf::master ? Gf::master->googleAds.get() : nullptr; }
+
 namespace {
 
-ZuboAdsManager* adsManager() {
-    return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
-}
 
 constexpr double kRewardedRetrySeconds = 5.0;  // [s] of real time from a load that found no ad to the next try
 
@@ -45,7 +44,7 @@ void GoogleAds::onFirstFrame() {
     adUnitRewardedAd = ids.rewarded;
     adUnitInterstitialAd = ids.interstitial;
     adUnitBannerAd = ids.banner;
-    if (const ZuboAdsManager* manager = adsManager(); manager && manager->isTestAd) {
+    if (const ZuboAdsManager* manager = Gf::ads(); manager && manager->isTestAd) {
         adUnitRewardedAd = ids.testRewarded;
         adUnitInterstitialAd = ids.testInterstitial;
         adUnitBannerAd = ids.testBanner;
@@ -106,7 +105,7 @@ void GoogleAds::attachRewardedHandlers() {
 void GoogleAds::ShowRewardedVideoAd() {
     attachRewardedHandlers();
     if (rewardedAd && rewardedAd->isLoaded()) {
-        if (ZuboAdsManager* manager = adsManager()) manager->OtherRewardedVideoAdAssist();
+        if (ZuboAdsManager* manager = Gf::ads()) manager->OtherRewardedVideoAdAssist();
         rewardedAd->show();
         engine::log::info("Showing rewarded Ad...");
     } else {
@@ -176,7 +175,7 @@ engine::Sequence GoogleAds::ReplaceRewarded() {
 
 void GoogleAds::HandleUserEarnedReward(const engine::AdReward& reward) {
     engine::log::info("HandleRewardedAdRewarded event received for " + amountText(reward.amount) + " " + reward.type);
-    if (ZuboAdsManager* manager = adsManager()) manager->OtherRewardedVideoAdAssist_2();
+    if (ZuboAdsManager* manager = Gf::ads()) manager->OtherRewardedVideoAdAssist_2();
 }
 
 }  // namespace game

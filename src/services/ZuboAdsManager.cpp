@@ -23,6 +23,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(ZuboAdsManager);
 
+ZuboAdsManager* Gf::ads() { return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr; }
+
 namespace {
 
 constexpr int32_t kTestModeAbove = 24;      // stored presses above this turn test mode on at the next start
@@ -37,10 +39,6 @@ Gf* registry() {
     return Gf::master.get();
 }
 
-GoogleAds* secondNetwork() {
-    Gf* g = registry();
-    return g ? g->googleAds.get() : nullptr;
-}
 
 bool firstNetworkServes() {
     Gf* g = registry();
@@ -54,10 +52,9 @@ void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
 // After an ad the waves go on only where they could run before it: in a run under way that neither
 // the tutorial (one cube of its own) nor a scene change (the arena's waves are over) holds them off.
 bool wavesMayGoOn(const SpownController& spawner) {
-    const Gf* g = registry();
-    const PauseController* pause = g ? g->pauseController.get() : nullptr;
-    const DeathController* death = g ? g->deathController.get() : nullptr;
-    const TutorialController* tutorial = g ? g->tutorialController.get() : nullptr;
+    const PauseController* pause = Gf::pause();
+    const DeathController* death = Gf::death();
+    const TutorialController* tutorial = Gf::tutorial();
     if (pause && !pause->isOnGame) return false;
     if (death && death->isDead) return false;
     if (tutorial && (tutorial->OnTutorial || tutorial->isEnabled != 0)) return false;
@@ -139,7 +136,7 @@ bool ZuboAdsManager::offerReady() const {
     if (offerPaid_) return false;
     if (!adsOn()) return true;
     if (firstNetworkServes()) return engine::firstAdClient().isReady(rewardedVideoAD);
-    const GoogleAds* second = secondNetwork();
+    const GoogleAds* second = Gf::secondAds();
     return second && second->rewardedAd && second->rewardedAd->isLoaded();
 }
 
@@ -166,7 +163,7 @@ void ZuboAdsManager::InitializeAdvertisement() {
 void ZuboAdsManager::PlayinterstitialAD() {
     if (!adsOn()) return;
     if (!firstNetworkServes()) {
-        if (GoogleAds* second = secondNetwork()) second->ShowInterstitialAD();
+        if (GoogleAds* second = Gf::secondAds()) second->ShowInterstitialAD();
         return;
     }
     if (engine::firstAdClient().isReady(interstitialAD))
@@ -188,7 +185,7 @@ void ZuboAdsManager::FreeCoin() {
 void ZuboAdsManager::PlayRewardedVideoAD() {
     if (!adsOn()) return;
     if (!firstNetworkServes()) {
-        if (GoogleAds* second = secondNetwork()) second->ShowRewardedVideoAd();
+        if (GoogleAds* second = Gf::secondAds()) second->ShowRewardedVideoAd();
         return;
     }
     if (!engine::firstAdClient().isReady(rewardedVideoAD)) {
@@ -249,7 +246,7 @@ void ZuboAdsManager::ShowBannerAD() {
     if (engine::prefs().getFloat(prefkeys::kFalseBanner, 0.0f) != 0.0f || !adsOn()) return;
     if (firstNetworkServes()) {
         startSequence(ShowBannerAdWhenReady());
-    } else if (GoogleAds* second = secondNetwork()) {
+    } else if (GoogleAds* second = Gf::secondAds()) {
         second->RequestAndShowBanner();
     }
 }
@@ -293,13 +290,13 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
     if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
-    if (SpownController* waves = Gf2::master ? Gf2::master->spownController.get() : nullptr; waves && wavesMayGoOn(*waves))
+    if (SpownController* waves = Gf2::spawner(); waves && wavesMayGoOn(*waves))
         waves->setEnabled(true);
     isinterstitialAd = false;
 }
 
 void ZuboAdsManager::RemoveAds() {
-    RemoveAdsController* panel = Gf2::master ? Gf2::master->removeAdsController.get() : nullptr;
+    RemoveAdsController* panel = Gf2::removeAds();
     if (!panel || !panel->Canvas || !panel->Canvas->activeInHierarchy()) return;
     if (Gf* g = registry(); g && g->RemoveAdsButton) g->RemoveAdsButton->gameObject().setActive(false);
     isEnabledMaster = 0;

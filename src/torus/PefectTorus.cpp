@@ -41,10 +41,9 @@ std::string floatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
-DifficultyController* difficulty() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
 
 void countFiring(int32_t StatisticsCounter::*counter) {
-    StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr;
+    StatisticsCounter* statistics = Gf::statistics();
     if (!statistics) return;
     statistics->ensureLoaded();
     statistics->*counter += 1;
@@ -107,14 +106,14 @@ void PefectTorus::fire() {
         engine::log::info(floatText(kShortRingTime));
         Orgnize_3 = true;
         TorusCount += 1;
-        const ZuboAdsManager* ads = Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
+        const ZuboAdsManager* ads = Gf::ads();
         const bool adsEnabled = ads && ads->isEnabledPublic;
         if (!adsEnabled && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
             Gf2::master->LittleBreak(kRestSeconds);
     }
     isActive = true;
     if (!Orgnize) {
-        DifficultyController* dc = difficulty();
+        DifficultyController* dc = Gf::difficulty();
         if (Orgnize_3) {
             if (dc) Orgnize_2 = dc->NextSpownTimer;
         } else {
@@ -134,9 +133,9 @@ void PefectTorus::end() {
     isActive = false;
     Orgnize = false;
     Orgnize_3 = false;
-    if (DifficultyController* dc = difficulty()) dc->setTickInterval(Orgnize_2);
+    if (DifficultyController* dc = Gf::difficulty()) dc->setTickInterval(Orgnize_2);
     isOnCrashEffect = false;
-    if (TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr) charger->torusEnded();
+    if (TorusCharger* charger = Gf2::charger()) charger->torusEnded();
 }
 
 void PefectTorus::DestroyTorus() {
@@ -181,5 +180,7 @@ void PefectTorus::crashByHostileRing() {
 }
 
 TA_REGISTER_COMPONENT(PefectTorus);
+
+PefectTorus* Gf2::perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
 
 }  // namespace game

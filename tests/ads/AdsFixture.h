@@ -159,7 +159,6 @@ protected:
                     game::Gf::master->statisticsCounter && game::Gf2::master && game::Gf2::master->spownController);
     }
 
-    game::Gf& gf() { return *game::Gf::master; }
     game::ZuboAdsManager& ads() { return *game::Gf::master->zuboAdsManager; }
     game::GoogleAds& google() { return *game::Gf::master->googleAds; }
     game::PlayerStats& stats() { return *game::Gf::master->playerStats; }

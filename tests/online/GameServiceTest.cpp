@@ -44,7 +44,6 @@ protected:
         runFrames(2);
     }
     engine::GameObject* indicator() { return object("Hud/Start/Online/SignedIn"); }
-    game::DeathController& death() { return *Gf::master->deathController; }
     // A run that ends with this score.
     void endRun(int32_t score) {
         death().Score = score;
