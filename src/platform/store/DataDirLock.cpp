@@ -23,6 +23,24 @@ int lockNow(int fd) {
     return rc == 0 ? 0 : errno;
 }
 
+// Takes the lock on fd, which then replaces `held` (the one for the same name before); or closes fd
+// and says why.
+bool lockInto(int fd, const std::string& path, int& held, dev_t& dev, ino_t& ino, std::string& why, bool& elsewhere) {
+    if (const int error = lockNow(fd)) {
+        close(fd);
+        elsewhere = error == EWOULDBLOCK;
+        why = path + ": " + std::strerror(error);
+        return false;
+    }
+    struct stat st {};
+    fstat(fd, &st);
+    if (held >= 0) close(held);
+    held = fd;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
 bool sameFile(const std::string& path, dev_t dev, ino_t ino) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
@@ -48,19 +66,7 @@ bool DataDirLock::takeFolder(std::string& why, bool& elsewhere) {
         why = dir_ + ": " + (ec ? ec.message() : std::string(std::strerror(errno)));
         return false;
     }
-    if (const int error = lockNow(fd)) {
-        close(fd);
-        elsewhere = error == EWOULDBLOCK;
-        why = dir_ + ": " + std::strerror(error);
-        return false;
-    }
-    struct stat st {};
-    fstat(fd, &st);
-    if (dirFd_ >= 0) close(dirFd_);
-    dirFd_ = fd;
-    dirDev_ = st.st_dev;
-    dirIno_ = st.st_ino;
-    return true;
+    return lockInto(fd, dir_, dirFd_, dirDev_, dirIno_, why, elsewhere);
 }
 
 bool DataDirLock::takeFile(std::string& why, bool& elsewhere) {
@@ -78,17 +84,7 @@ bool DataDirLock::takeFile(std::string& why, bool& elsewhere) {
         why = file_ + ": not a regular file";
         return false;
     }
-    if (const int error = lockNow(fd)) {
-        close(fd);
-        elsewhere = error == EWOULDBLOCK;
-        why = file_ + ": " + std::strerror(error);
-        return false;
-    }
-    if (fileFd_ >= 0) close(fileFd_);
-    fileFd_ = fd;
-    fileDev_ = st.st_dev;
-    fileIno_ = st.st_ino;
-    return true;
+    return lockInto(fd, file_, fileFd_, fileDev_, fileIno_, why, elsewhere);
 }
 
 DataDirLock::Result DataDirLock::acquire(const std::string& dataDir, std::string& why) {
@@ -125,6 +121,7 @@ DataDirLock::Check DataDirLock::recheck(std::string& what) {
         // The folder lock still keeps out every copy that knows it; one that knows only the file does not.
         what += elsewhere ? " and another copy of the game holds it now" : " and cannot be made again (" + why + ")";
         if (elsewhere) return Check::Lost;
+        close(fileFd_);  // the name is gone and no new file can be made: hold the folder alone
         fileFd_ = -1;
         return Check::Retaken;
     }
