@@ -107,9 +107,10 @@ bool waitForAKillSaved(Launched& program, const std::string& dataDir) {
 
 // ---- first starts killed while the store is being made -----------------------------------------
 
-// Starts of a fresh folder killed at a random moment of their first second; every other one 0-3 ms
-// after prefs.db appears, where the file's first transaction runs. The next start must save. The CI
-// size is 4 shards of 12; TA_FIRST_START_STORM=N gives N per shard (50 makes the full 200).
+// Starts of a fresh folder killed: a third at a random moment of their first second, a third 0-3 ms
+// after prefs.db appears, a third the moment its journal shows, where the file's first transaction
+// runs. The next start must save. The CI size is 4 shards of 12; TA_FIRST_START_STORM=N gives N per
+// shard (50 makes the full 200).
 int stormSize() {
     const char* n = std::getenv("TA_FIRST_START_STORM");
     return n ? std::max(1, std::atoi(n)) : 12;
@@ -127,12 +128,16 @@ TEST_P(FirstStartStorm, EveryStartAfterAKilledFirstStartSaves) {
         {
             Launched first(args(data, "600"), dir.file("first.out"));
             const auto launched = std::chrono::steady_clock::now();
-            if (i % 2 == 0) {
+            if (i % 3 == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(rng)));
             } else {
-                while (!fs::exists(data + "/prefs.db") && std::chrono::steady_clock::now() - launched < 1s)
-                    std::this_thread::sleep_for(50us);
-                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
+                // The file's first transaction runs in a rollback journal: from prefs.db's first moment, or
+                // the moment its journal shows.
+                const std::string waitFor = data + (i % 3 == 1 ? "/prefs.db" : "/prefs.db-journal");
+                while (!fs::exists(waitFor) && std::chrono::steady_clock::now() - launched < 1s)
+                    std::this_thread::sleep_for(20us);
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, i % 3 == 1 ? 3000 : 1000)(rng)));
             }
             first.send(SIGKILL);
             first.wait();
