@@ -29,6 +29,16 @@ class Gf2 : public engine::Behaviour {
 public:
     static engine::Ref<Gf2> master;  // the live second registry; tests false once its scene is gone
 
+    // The second registry's members, asked here once: null when the scene has no second registry or no
+    // such member. Each answer is given in its member's own file, beside its registration.
+    static PefectTorus* perfectTorus();
+    static SpownController* spawner();  // the wave spawner in use
+    static TorusCharger* charger();     // the charger in use; null on a side without pads
+    static TorusEnemy_Spowner* hostileSpawner();  // the torus-cube spawner in use; null on the first side
+    static LanguageController* language();
+    static RemoveAdsController* removeAds();
+    static DragMove* drag();
+
     engine::Ref<SpownController> spownController;  // the wave spawner in use
     engine::Ref<DragMove> dragMove;
     engine::Ref<LanguageController> languageController;
@@ -61,6 +71,7 @@ public:
     void describe(engine::FieldVisitor& v) override;
     void onCreate() override;
 
+    // The two operations on the spawners are given with them, in enemies/SideChange.cpp.
     // Moves the run to the dark-cubes side. One-way; calling it again repeats the same assignments.
     void ChangeLevel();
     // Whether ChangeLevel has moved the run to the dark-cubes side: its spawner is the one in use.

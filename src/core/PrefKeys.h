@@ -65,6 +65,17 @@ inline constexpr std::string_view kFalseBanner = "False Banner";                
 // Sound switches of the settings canvas (int, 1 on when absent); the audio output reads them.
 inline constexpr std::string_view kSoundOn = "Sound On";
 inline constexpr std::string_view kMusicOn = "Music On";
+// The vibration switch beside them (int, 1 on when absent); the feedback reads it before each pulse.
+inline constexpr std::string_view kVibrationOn = "Vibration On";
+
+// The player's answer to the ads consent question (int): absent = not asked yet, 1 = personalised ads,
+// 0 = non-personalised ads only. No ad is asked for while the question waits.
+inline constexpr std::string_view kAdsConsent = "Ads Consent";
+
+// Game-service reports that the service refused, kept until it takes them (int). The best high score
+// whose report failed (absent or -1: none), and 1 while the dark-cubes achievement waits (0: none).
+inline constexpr std::string_view kUnsentHighScore = "Unsent High Score";
+inline constexpr std::string_view kUnsentAchievement = "Unsent Achievement";
 
 enum class PrefType { Int, Float, Text };
 
@@ -100,6 +111,10 @@ inline constexpr KeyEntry kKeyTable[] = {
     {kFalseBanner, PrefType::Float},
     {kSoundOn, PrefType::Int},
     {kMusicOn, PrefType::Int},
+    {kVibrationOn, PrefType::Int},
+    {kAdsConsent, PrefType::Int},
+    {kUnsentHighScore, PrefType::Int},
+    {kUnsentAchievement, PrefType::Int},
 };
 
 // The type of a fixed or per-type statistics key. nullopt for a key the game does not fix (remote

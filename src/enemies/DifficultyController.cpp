@@ -8,6 +8,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(DifficultyController);
 
+DifficultyController* Gf::difficulty() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
+
 void DifficultyController::describe(engine::FieldVisitor& v) {
     v.field("Round", Round);
     v.field("MaxRound", MaxRound);

@@ -20,7 +20,6 @@
 #include "platform/ui/Image.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/TorusDamage.h"
 
 namespace game {
@@ -115,7 +114,7 @@ void EnemyController::onFirstFrame() {
     if (isTorus) {
         isActiveTorus = true;
         if (TorusDamage* ring = torusDamage.get()) {
-            const TorusEnemy_Spowner* spawner = gf2 ? gf2->torusEnemy_Spowner.get() : nullptr;
+            const TorusEnemy_Spowner* spawner = Gf2::hostileSpawner();
             ring->TorusLevel = TorusLevel;
             if (spawner) {
                 if (inTable(spawner->TorusLevel, spawner->RandomValue))
@@ -188,7 +187,7 @@ int32_t EnemyController::drawType(int32_t round) const {
 
 int32_t EnemyController::tableIndex() const {
     const Gf* gf = Gf::master.get();
-    const PlayerStats* stats = gf ? gf->playerStats.get() : nullptr;
+    const PlayerStats* stats = Gf::stats();
     if (!stats || !stats->AfterBombEffect) return RandomValue;
     const DifficultyController* dc = gf->difficultyController.get();
     // A bomb sets AfterBombRound to -1 and the first burst raises it; a cube in between is a type 0.
@@ -225,8 +224,7 @@ void EnemyController::onFrame() {
         if (const engine::GameObject* target = chaseTarget()) nav->setDestination(target->transform().position());
     }
 
-    const ZuboAdsManager* ads = gf->zuboAdsManager.get();
-    if (ads && ads->isinterstitialAd) {
+    if (Gf::interstitialIsShowing()) {
         leaveRun();
         engine::destroy(&gameObject());
     }

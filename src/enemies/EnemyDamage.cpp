@@ -25,7 +25,6 @@
 #include "platform/ui/Image.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/PefectTorus.h"
 #include "torus/TorusCharger.h"
 
@@ -60,25 +59,9 @@ constexpr size_t kFirstAidDrop = 0, kCoinDrop = 1;
 
 Gf* gf() { return Gf::master.get(); }
 
-PefectTorus* perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
-
-bool panelIsShown() {
-    const Gf* g = gf();
-    if (!g) return false;
-    const DeathController* death = g->deathController.get();
-    const PauseController* pause = g->pauseController.get();
-    return (death && death->Canvas && death->Canvas->activeSelf()) ||
-           (pause && pause->Canvas && pause->Canvas->activeSelf());
-}
-
 bool bombIsGoingOff() {
     const Gf* g = gf();
     return g && g->playerStats && g->playerStats->isBombing;
-}
-
-bool interstitialIsShowing() {
-    const Gf* g = gf();
-    return g && g->zuboAdsManager && g->zuboAdsManager->isinterstitialAd;
 }
 
 void writeLabels(const EnemyController& cube) {
@@ -126,14 +109,13 @@ void EnemyDamage::OnTap() {
     // The bomb's sweep and the ticker may reach a cube that died moments ago; it has scored, counted
     // and dropped once, and its ticker is gone.
     if (isDead) return;
-    if (cube->Health > 0.0f && !panelIsShown()) hit(*cube);
+    if (cube->Health > 0.0f && !Gf::panelHoldsRun()) hit(*cube);
     if (cube->Health <= 0.0f) die(*cube);
 }
 
 void EnemyDamage::hit(EnemyController& cube) {
     Gf* g = gf();
-    Gf2* g2 = Gf2::master.get();
-    SpownController* spawner = g2 ? g2->spownController.get() : nullptr;
+    SpownController* spawner = Gf2::spawner();
 
     // The dark-500 cube: faces on its first two taps, the show itself from the third.
     if (cube.isDark_500_Show && cube.Dark_500_ShowInt <= kShowFirstTapsUpTo) {
@@ -149,10 +131,10 @@ void EnemyDamage::hit(EnemyController& cube) {
     }
 
     if (!(cube.isDark_500_Show && cube.Dark_500_ShowInt >= kShowNoDamageFrom)) {
-        const PlayerStats* stats = g ? g->playerStats.get() : nullptr;
+        const PlayerStats* stats = Gf::stats();
         cube.Health -= static_cast<float>(stats ? stats->PlayerDamage : 0);
         if (engine::Animator* a = animator.get()) a->play("Damage");
-        PefectTorus* torus = perfectTorus();
+        PefectTorus* torus = Gf2::perfectTorus();
         const bool torusUp = torus && torus->isActive;
         if (torusUp && cube.DamageSoundTemplate)
             scene().instantiate(cube.DamageSoundTemplate, cube.transform().position(), cube.transform().rotation(),
@@ -180,14 +162,14 @@ void EnemyDamage::die(EnemyController& cube) {
     }
     cube.Health = 0.0f;
     if (g) g->CurrentActiveEnemies -= 1;
-    if (g && g->deathController && !interstitialIsShowing())
+    if (g && g->deathController && !Gf::interstitialIsShowing())
         g->deathController->Score += bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint;
     writeLabels(cube);
 
     if (cube.isTutorial) {
         if (cube.TutorialPlane) engine::destroy(cube.TutorialPlane.get());
         deathSound();
-        if (TutorialController* tutorial = g ? g->tutorialController.get() : nullptr) {
+        if (TutorialController* tutorial = Gf::tutorial()) {
             tutorial->Interact_TutorialValue += 1;
             tutorial->OnInteract_Tutorial();
         }
@@ -210,7 +192,7 @@ void EnemyDamage::deathSound() {
     if (isSound) return;
     const EnemyController* cube = enemyController.get();
     if (!cube) return;
-    const PefectTorus* torus = perfectTorus();
+    const PefectTorus* torus = Gf2::perfectTorus();
     const engine::TemplateRef sound = torus && torus->isActive ? cube->DamageSoundTemplate : cube->DestroySoundTemplate;
     if (sound)
         scene().instantiate(sound, cube->transform().position(), cube->transform().rotation(), &cube->gameObject());
@@ -255,7 +237,7 @@ engine::Sequence EnemyDamage::drop() {
 
 void EnemyDamage::firstAid() {
     const Gf* g = gf();
-    const HealthController* hc = g ? g->healthController.get() : nullptr;
+    const HealthController* hc = Gf::health();
     if (!hc || hc->Health >= hc->MaxHealth || g->FirstAid.size() > kMaxFirstAidLying) return;
     if (kFirstAidDrop < g->SpownObjects.size() && g->SpownObjects[kFirstAidDrop])
         engine::instantiate(g->SpownObjects[kFirstAidDrop], transform().position(), transform().rotation());
@@ -322,8 +304,7 @@ void EnemyDamage::onContactStay(engine::GameObject& other) {
     }
     if (other.compareTag(kPlayerTag) && isDamage && !isDead && !bombIsGoingOff()) {
         if (cube->Nav) cube->Nav->setStoppingDistance(kAttackStoppingDistance);
-        Gf* g = gf();
-        HealthController* hc = g ? g->healthController.get() : nullptr;
+        HealthController* hc = Gf::health();
         if (!hc) return;
         // Contacts come once per fixed physics step, so the step is this report's share of time.
         hc->takeDamage(engine::engineInstance().config().physicsStepSeconds * DamegeSpeed);

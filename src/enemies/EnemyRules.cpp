@@ -23,8 +23,7 @@ bool perfectTorusIsUp() {
 }
 
 bool maxMarkerIsActive() {
-    const Gf* gf = Gf::master.get();
-    const PlayerStats* stats = gf ? gf->playerStats.get() : nullptr;
+    const PlayerStats* stats = Gf::stats();
     return stats && (markerActive(*stats, kHealthMaxMarker) || markerActive(*stats, kDamageMaxMarker));
 }
 

@@ -16,6 +16,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(SpownController);
 
+SpownController* Gf2::spawner() { return Gf2::master ? Gf2::master->spownController.get() : nullptr; }
+
 namespace {
 
 constexpr float kIntervalStep = 0.2f;        // [s] the interval shrinks by this at every tick
@@ -31,14 +33,11 @@ constexpr size_t kShowAssisterPoint = 4;
 constexpr int32_t kShowEnd = 500;
 constexpr double kShowEndDelay = 2.0;        // [s] of real time between the end step and the flag clearing
 
-DifficultyController* difficulty() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
-PlayerStats* playerStats() { return Gf::master ? Gf::master->playerStats.get() : nullptr; }
-HealthController* health() { return Gf::master ? Gf::master->healthController.get() : nullptr; }
 
 // Damage above 14 and a start health of at least 100.
 bool playerIsStrong() {
-    const PlayerStats* stats = playerStats();
-    const HealthController* hc = health();
+    const PlayerStats* stats = Gf::stats();
+    const HealthController* hc = Gf::health();
     return stats && hc && stats->PlayerDamage > 14 && hc->MaxStartHealth >= 100.0f;
 }
 
@@ -61,12 +60,12 @@ void SpownController::describe(engine::FieldVisitor& v) {
 
 void SpownController::onFrame() {
     if (!isActive || isHeldOff) return;
-    DifficultyController* dc = difficulty();
+    DifficultyController* dc = Gf::difficulty();
     if (!dc) return;
     if (!dc->countTowardTick(engine::deltaTime())) return;
     // A spawn tick.
     UpdateStuff();
-    if (Gf2::master && Gf2::master->torusEnemy_Spowner) Gf2::master->torusEnemy_Spowner->Check();
+    if (auto* spawner = Gf2::hostileSpawner()) spawner->Check();
     for (const engine::Binding& binding : OnSpownTick) engine::invokeBinding(binding);
     // 32-bit steps on purpose: from 5 the interval goes 4.8, 4.6, 4.4, 4.2, then a hair above 4, so one
     // more step lands it a hair above 3.8 rather than on the floor.
@@ -74,8 +73,8 @@ void SpownController::onFrame() {
 }
 
 void SpownController::UpdateStuff() {
-    if (!difficulty()) return;
-    const PlayerStats* stats = playerStats();
+    if (!Gf::difficulty()) return;
+    const PlayerStats* stats = Gf::stats();
     if (stats && stats->AfterBombEffect)
         afterBombTick();
     else
@@ -83,8 +82,8 @@ void SpownController::UpdateStuff() {
 }
 
 void SpownController::afterBombTick() {
-    DifficultyController& dc = *difficulty();
-    PlayerStats& stats = *playerStats();
+    DifficultyController& dc = *Gf::difficulty();
+    PlayerStats& stats = *Gf::stats();
     if (dc.AfterBombRound < dc.Round - kBurstLead) {
         // A burst of weak cubes that ignores the cap. Each cube reads AfterBombRound on its own first
         // frame, after the raise below, so the first burst after a bomb (-1) brings type 0.
@@ -104,7 +103,7 @@ void SpownController::afterBombTick() {
 }
 
 void SpownController::normalTick() {
-    DifficultyController& dc = *difficulty();
+    DifficultyController& dc = *Gf::difficulty();
     Gf& gf = *Gf::master;
     if (dc.DifficultyLevelCounter == dc.MaxDifficultyLevelCounter)
         levelUp();
@@ -120,7 +119,7 @@ void SpownController::normalTick() {
 }
 
 void SpownController::levelUp() {
-    DifficultyController& dc = *difficulty();
+    DifficultyController& dc = *Gf::difficulty();
     const bool strong = playerIsStrong();
     if (dc.ActiveSpownPoints == MaxActiveSpownPoints && dc.Round != dc.MaxRound) {
         if (strong || dc.Round < kWeakTopRound) dc.Round += 1;
@@ -162,9 +161,9 @@ bool SpownController::pointIsFree(int32_t index) const {
 }
 
 void SpownController::showBombButton() {
-    const PlayerStats* stats = playerStats();
+    const PlayerStats* stats = Gf::stats();
     if (!stats) return;
-    const HealthController* hc = health();
+    const HealthController* hc = Gf::health();
     const bool rightLayout = !hc || hc->SwitchPricesImagesPosNum == 0;
     if (stats->BombButton) stats->BombButton->setActive(rightLayout);
     if (stats->BombButton2) stats->BombButton2->setActive(!rightLayout);
@@ -175,7 +174,7 @@ void SpownController::Dark_500_Show() {
     if (Dark_500_ShowValue <= kShowStepCeiling) {
         Dark_500_ShowValue += 1;
         if (Dark_500_ShowValue == kShowAssistersStep) {
-            if (DifficultyController* dc = difficulty()) dc->restartTick();
+            if (DifficultyController* dc = Gf::difficulty()) dc->restartTick();
             bringAssisters();
         }
     }

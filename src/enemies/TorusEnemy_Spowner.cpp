@@ -1,12 +1,15 @@
 #include "enemies/TorusEnemy_Spowner.h"
 
 #include "core/Gf.h"
+#include "core/Gf2.h"
 #include "platform/Engine.h"
 #include "player/PlayerStats.h"
 
 namespace game {
 
 TA_REGISTER_COMPONENT(TorusEnemy_Spowner);
+
+TorusEnemy_Spowner* Gf2::hostileSpawner() { return Gf2::master ? Gf2::master->torusEnemy_Spowner.get() : nullptr; }
 
 void TorusEnemy_Spowner::describe(engine::FieldVisitor& v) {
     v.field("RandomValue", RandomValue);

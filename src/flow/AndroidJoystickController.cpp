@@ -1,11 +1,14 @@
 #include "flow/AndroidJoystickController.h"
 
+#include "core/Gf.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiRect.h"
 
 namespace game {
 
 TA_REGISTER_COMPONENT(AndroidJoystickController);
+
+AndroidJoystickController* Gf::joystick() { return Gf::master ? Gf::master->androidJoystickController.get() : nullptr; }
 
 namespace {
 // The knob travels at most this fraction of the background's size from its anchor.

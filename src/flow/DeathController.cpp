@@ -18,11 +18,17 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
 TA_REGISTER_COMPONENT(DeathController);
+
+DeathController* Gf::death() { return Gf::master ? Gf::master->deathController.get() : nullptr; }
+
+bool Gf::runIsOver() {
+    const DeathController* d = death();
+    return d && d->Canvas && d->Canvas->activeSelf();
+}
 
 namespace {
 constexpr double kLayoutSettleSeconds = 2.0;  // [s] real time before the death panel's layout is frozen
@@ -100,7 +106,7 @@ int32_t DeathController::coins() const {
 }
 
 void DeathController::onFirstFrame() {
-    HighScore = storedIntIn(prefkeys::kHighScore, HighScore, 0, kStoredCountMax);
+    HighScore = storedCount(prefkeys::kHighScore, HighScore);
     // A run counter: NaN or an infinity would never count back to the offer.
     GetFreeCoinsValue = storedFloatIn(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue, 0.0f, kStoredAmountMax);
     labelStartHighScore();
@@ -147,8 +153,8 @@ void DeathController::Play() {
     if (tutorial && tutorial->isEnabled != 0) {
         tutorial->Pause();
     } else {
-        if (Gf2::master && Gf2::master->spownController) Gf2::master->spownController->setEnabled(true);
-        if (ZuboAdsManager* ads = fromRegistry(&Gf::zuboAdsManager)) ads->ShowBannerAD();
+        if (auto* spawner = Gf2::spawner()) spawner->setEnabled(true);
+        Gf::requestBanner();
     }
 
     if (stats) stats->UpdateTexts();
@@ -177,8 +183,8 @@ void DeathController::Pause() {
     }
 
     // Without the stats there is no balance to write, and a 0 would replace the saved coins.
-    if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
-    store.setInt(prefkeys::kHighScore, HighScore);
+    if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, atMostCeiling(stats->Coins));
+    store.setInt(prefkeys::kHighScore, atMostCeiling(HighScore));
     startSequence(Pause2());
 }
 
@@ -206,13 +212,13 @@ bool DeathController::scoreLabels(const std::string& language, int32_t score, in
 }
 
 void DeathController::onFrame() {
-    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    const LanguageController* languages = Gf2::language();
     if (!isDead && languages && languages->LanguageType != startLabelLanguage_) labelStartHighScore();
 }
 
 // In the language shown; a name that is none of the seven reads as English, as the score labels do not.
 void DeathController::labelStartHighScore() {
-    const LanguageController* languages = Gf2::master ? Gf2::master->languageController.get() : nullptr;
+    const LanguageController* languages = Gf2::language();
     startLabelLanguage_ = languages ? languages->LanguageType : std::string();
     const ScoreLabels* row = &kScoreLabels[0];
     for (const ScoreLabels& r : kScoreLabels)

@@ -1,6 +1,7 @@
 #include "flow/DragMove.h"
 
 #include "core/Gf.h"
+#include "core/Gf2.h"
 #include "flow/DeathController.h"
 #include "flow/PauseController.h"
 #include "flow/TutorialController.h"
@@ -10,6 +11,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(DragMove);
 
+DragMove* Gf2::drag() { return Gf2::master ? Gf2::master->dragMove.get() : nullptr; }
+
 namespace {
 bool showing(const engine::Ref<engine::GameObject>& canvas) { return canvas && canvas->activeInHierarchy(); }
 }  // namespace
@@ -17,10 +20,9 @@ bool showing(const engine::Ref<engine::GameObject>& canvas) { return canvas && c
 void DragMove::onFrame() {
     const engine::InputSystem& in = engine::input();
     if (in.touchCount() == 0) return;
-    if (Gf* gf = Gf::master.get()) {
-        if (PauseController* pause = gf->pauseController.get(); pause && showing(pause->Canvas)) return;
-        if (DeathController* death = gf->deathController.get(); death && showing(death->Canvas)) return;
-    }
+    // Like Gf::panelHoldsRun(), but a panel counts only where it is shown in its hierarchy.
+    if (const PauseController* pause = Gf::pause(); pause && showing(pause->Canvas)) return;
+    if (const DeathController* death = Gf::death(); death && showing(death->Canvas)) return;
     touch = in.touch(0);
     if (touch.phase != engine::TouchPhase::Moved) return;
 

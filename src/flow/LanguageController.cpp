@@ -1,14 +1,39 @@
 #include "flow/LanguageController.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "core/Gf.h"
+#include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/device/SystemLocales.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace game {
 
 TA_REGISTER_COMPONENT(LanguageController);
+
+LanguageController* Gf2::language() { return Gf2::master ? Gf2::master->languageController.get() : nullptr; }
+
+void Gf::connectLanguageButtons() {
+    // In the order of the buttons.
+    using Switch = void (LanguageController::*)();
+    static constexpr Switch kLanguageSwitches[] = {
+        &LanguageController::SetToEnglish, &LanguageController::SetToArabic, &LanguageController::SetToFrance,
+        &LanguageController::SetToJapan,   &LanguageController::SetToGerman, &LanguageController::SetToSpain,
+        &LanguageController::SetToItaly,
+    };
+    for (size_t i = 0; i < LanguageButton.size() && i < std::size(kLanguageSwitches); ++i) {
+        if (!LanguageButton[i]) continue;
+        engine::Ref<Gf2> registry = gf2;
+        const Switch toLanguage = kLanguageSwitches[i];
+        LanguageButton[i]->addListener([registry, toLanguage] {
+            if (registry && registry->languageController) (registry->languageController.get()->*toLanguage)();
+        });
+    }
+}
 
 namespace {
 constexpr int kFirstArena = 0;
@@ -65,13 +90,40 @@ void LanguageController::describe(engine::FieldVisitor& v) {
     v.op("ResetInt", [this] { ResetInt(); });
 }
 
+// The first of the system's preferred languages that the game speaks, by its ISO 639 code; "" for none.
+std::string LanguageController::systemLanguage() {
+    static constexpr struct {
+        const char* code;
+        int row;  // into languages()
+    } kCodes[] = {{"en", 0}, {"ar", 1}, {"fr", 2}, {"de", 3}, {"es", 4}, {"it", 5}, {"ja", 6}};
+    for (const engine::SystemLocale& locale : engine::systemLocales().preferred()) {
+        std::string code = locale.language;
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const auto& row : kCodes)
+            if (code == row.code) return languages()[row.row].name;
+    }
+    return {};
+}
+
+bool LanguageController::appliesOnFirstFrame() {
+    return scene().buildIndex() == kFirstArena || isMain;
+}
+
 void LanguageController::onCreate() {
     LanguageType = engine::prefs().getString(prefkeys::kSelectedLanguageType);
+    // Nothing chosen yet: the player's system language, where the game has it, is taken as if its
+    // button had been pressed on the first frame. It is stored at once, so that everything that reads
+    // the choice before then (the sign-in prompt, the sound switches) already speaks it. A stored
+    // choice always wins; with no match the texts stay English and nothing is stored for them.
+    if (LanguageType.empty() && appliesOnFirstFrame()) {
+        LanguageType = systemLanguage();
+        if (!LanguageType.empty()) engine::prefs().setString(prefkeys::kSelectedLanguageType, LanguageType);
+    }
     onStartOnly();
 }
 
 void LanguageController::onFirstFrame() {
-    if (scene().buildIndex() != kFirstArena && !isMain) return;
+    if (!appliesOnFirstFrame()) return;
     applyStored();
     engine::prefs().setString(prefkeys::kSelectedLanguageType, LanguageType);
 }

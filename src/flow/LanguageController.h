@@ -51,12 +51,16 @@ public:
     void onStartOnly();
     void ResetInt() { SetInt1 = 0; }
 
+    // The first of the system's preferred languages that is one of the seven (its name), or "".
+    static std::string systemLanguage();
+
 private:
     struct Language;
     static const Language* languages();
     void switchTo(const Language& language);
     void step(const Language& language);
     void applyStored();
+    bool appliesOnFirstFrame();
 };
 
 }  // namespace game

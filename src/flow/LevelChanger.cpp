@@ -57,14 +57,14 @@ engine::Sequence LevelChanger::startSecondArenaRun() {
     // The change came after the player's death, which froze the game three seconds in; the new arena's
     // run must not start frozen.
     engine::setTimeScale(1.0f);
-    if (Gf::master && Gf::master->deathController) Gf::master->deathController->Play();
+    if (auto* death = Gf::death()) death->Play();
 }
 
 void LevelChanger::Check() {
     // The spawn tick calls this every few seconds while Round stands at 10 or 20; the change it
     // started already runs.
     if (changing_) return;
-    const DifficultyController* difficulty = Gf::master ? Gf::master->difficultyController.get() : nullptr;
+    const DifficultyController* difficulty = Gf::difficulty();
     if (!difficulty) return;
     int32_t target = -1;
     if (difficulty->Round == kRoundToSecondArena && World_24 == 0)

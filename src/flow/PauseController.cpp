@@ -9,11 +9,17 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/input/Input.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
 TA_REGISTER_COMPONENT(PauseController);
+
+PauseController* Gf::pause() { return Gf::master ? Gf::master->pauseController.get() : nullptr; }
+
+bool Gf::panelHoldsRun() {
+    const PauseController* p = pause();
+    return runIsOver() || (p && p->Canvas && p->Canvas->activeSelf());
+}
 
 namespace {
 constexpr int kFirstArena = 0;  // the only scene with the first-start settings
@@ -26,16 +32,10 @@ bool shown(const engine::Ref<engine::GameObject>& object) {
     return object && object->activeSelf();
 }
 
-DeathController* death() {
-    return Gf::master ? Gf::master->deathController.get() : nullptr;
-}
-PlayerStats* playerStats() {
-    return Gf::master ? Gf::master->playerStats.get() : nullptr;
-}
 
 // Pauses and confirm presses ask the ads manager, which decides whether one shows.
 void askForInterstitial() {
-    if (Gf::master && Gf::master->zuboAdsManager) Gf::master->zuboAdsManager->PlayinterstitialAD();
+    Gf::requestInterstitial();
 }
 
 void clickSound() {
@@ -77,7 +77,7 @@ void PauseController::onFirstFrame() {
         // The settings take the place of the start screen on the very first start.
         const bool firstStart = isOnStart == 1;
         setActive(SettingsCanvas, firstStart);
-        if (DeathController* d = death()) d->gameObject().setActive(!firstStart);
+        if (DeathController* d = Gf::death()) d->gameObject().setActive(!firstStart);
     }
     // Either way the settings count as seen from here on: closing the game unconfirmed does not bring
     // the canvas back.
@@ -113,7 +113,7 @@ void PauseController::ConfirmSettings() {
     isOnStart = 0;
     engine::prefs().setInt(prefkeys::kIsOnStartQualityIntData, 0);
     // A quality change on the score page after a death: the page plays its entrance again.
-    DeathController* d = death();
+    DeathController* d = Gf::death();
     if (engine::timeScale() == 0.0f && d && shown(d->Panel2) && d->Panel2Animator)
         d->Panel2Animator->play("Death Panel 2");
 }
@@ -164,12 +164,12 @@ void PauseController::Resume() {
 
 void PauseController::CloseSettings() {
     setActive(SettingsCanvas, false);
-    if (DeathController* d = death()) d->gameObject().setActive(true);
+    if (DeathController* d = Gf::death()) d->gameObject().setActive(true);
     ConfirmSettings();
 }
 
 void PauseController::closeUpgradePanel() {
-    PlayerStats* stats = playerStats();
+    PlayerStats* stats = Gf::stats();
     if (!stats) return;
     stats->isUpgrading = false;
     setActive(stats->UpgradePanel, false);
@@ -179,15 +179,15 @@ void PauseController::onApplicationPause() {
     // The back key's row for a run that goes on; the start screen, a death and an open pause stay as
     // they are. No interstitial is asked for: the player is leaving the game, not stopping to look.
     if (!isOnGame || isPaused || shown(Canvas)) return;
-    const DeathController* d = death();
+    const DeathController* d = Gf::death();
     if (d && d->isDead) return;
     openPauseMenu();
 }
 
 void PauseController::onFrame() {
     if (!engine::input().backPressed()) return;
-    DeathController* d = death();
-    const PlayerStats* stats = playerStats();
+    DeathController* d = Gf::death();
+    const PlayerStats* stats = Gf::stats();
     const bool dead = d && d->isDead;
     const bool upgrading = stats && stats->isUpgrading;
     const bool settings = shown(SettingsCanvas);

@@ -16,6 +16,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(TutorialController);
 
+TutorialController* Gf::tutorial() { return Gf::master ? Gf::master->tutorialController.get() : nullptr; }
+
 namespace {
 constexpr float kTutorialSpownTimer = 3.5f;           // [s] on the spawn timer when the tutorial starts
 constexpr float kChaseDistanceAfterTutorial = 30.0f;  // [m] the tutorial cube hunts from this far once it ends
@@ -30,7 +32,7 @@ void showHealthBar(bool on) {
 }
 
 void enableDrag(bool on) {
-    if (Gf2::master && Gf2::master->dragMove) Gf2::master->dragMove->setEnabled(on);
+    if (auto* drag = Gf2::drag()) drag->setEnabled(on);
 }
 
 void showPlanes(bool on) {
@@ -40,7 +42,7 @@ void showPlanes(bool on) {
 }
 
 void setPaused(bool paused) {
-    if (Gf::master && Gf::master->pauseController) Gf::master->pauseController->isPaused = paused;
+    if (auto* pause = Gf::pause()) pause->isPaused = paused;
 }
 }  // namespace
 
@@ -99,7 +101,7 @@ void TutorialController::Pause() {
     setActive(Panel1, false);
     if (Gf2::master && Gf2::master->TutoralEnemy)
         Gf2::master->TutoralEnemy->interactDistance = kChaseDistanceAfterTutorial;
-    if (Gf::master && Gf::master->deathController) Gf::master->deathController->Play();
+    if (auto* death = Gf::death()) death->Play();
     engine::prefs().setInt(prefkeys::kTutorialIsEnabled, isEnabled);
 }
 

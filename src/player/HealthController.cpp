@@ -12,6 +12,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(HealthController);
 
+HealthController* Gf::health() { return Gf::master ? Gf::master->healthController.get() : nullptr; }
+
 namespace {
 constexpr int32_t kLayoutRight = 0;
 constexpr int32_t kLayoutLeft = 1;
@@ -76,11 +78,10 @@ void HealthController::UpdateHealth() {
     DrawBar();
     if (Health > 0) return;
 
-    DeathController* death = Gf::master ? Gf::master->deathController.get() : nullptr;
     // Damage that keeps coming after the run is over changes nothing.
-    if (death && death->Canvas && death->Canvas->activeSelf()) return;
+    if (Gf::runIsOver()) return;
     paint(0, 0);
-    if (death) death->Pause();
+    if (DeathController* death = Gf::death()) death->Pause();
 }
 
 void HealthController::takeDamage(float amount) {
@@ -148,7 +149,7 @@ void HealthController::SwitchPricesImagesPos_Right() {
 }
 
 void HealthController::showBombButtonOf(bool left, bool hideBoth) {
-    PlayerStats* stats = Gf::master ? Gf::master->playerStats.get() : nullptr;
+    PlayerStats* stats = Gf::stats();
     if (!stats) return;
     // Both are hidden along with the layout objects, so a layout without objects leaves them be.
     if (hideBoth) {

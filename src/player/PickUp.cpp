@@ -25,18 +25,10 @@ constexpr const char* kTorusTag = "Torus";
 // First aid made while the ring weapon burns is only a token: the torus already protects the player.
 constexpr float kFirstAidWhileTorusUp = 2.5f;
 
-bool shown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeSelf(); }
 
-// The run is over or paused: collecting waits, and the item stays where it lies.
-bool panelIsShown() {
-    const Gf* g = Gf::master.get();
-    if (!g) return false;
-    return (g->deathController && shown(g->deathController->Canvas)) ||
-           (g->pauseController && shown(g->pauseController->Canvas));
-}
 
 bool torusIsUp() {
-    const PefectTorus* torus = Gf2::master ? Gf2::master->pefectTorus.get() : nullptr;
+    const PefectTorus* torus = Gf2::perfectTorus();
     return torus && torus->isActive;
 }
 
@@ -118,16 +110,16 @@ void PickUp::collect() {
 }
 
 void PickUp::PickUp_FirstAid() {
-    if (isPicked || panelIsShown()) return;
+    if (isPicked || Gf::panelHoldsRun()) return;
     Gf* g = Gf::master.get();
-    if (TutorialController* tutorial = isTutorial && g ? g->tutorialController.get() : nullptr) {
+    if (TutorialController* tutorial = isTutorial ? Gf::tutorial() : nullptr) {
         tutorial->Interact_TutorialValue += 1;
         tutorial->OnInteract_Tutorial();
     }
     // The tutorial's item heals like any other.
     isPicked = true;
     if (g) std::erase_if(g->FirstAid, [this](const engine::Ref<PickUp>& p) { return p.get() == this; });
-    if (HealthController* health = g ? g->healthController.get() : nullptr) {
+    if (HealthController* health = Gf::health()) {
         health->heal(FirstAidValue);
     }
     engine::log::info("Gf.master.healthController.Health += FirstAidValue");
@@ -135,7 +127,7 @@ void PickUp::PickUp_FirstAid() {
 }
 
 void PickUp::PickUp_Coin() {
-    if (isPicked || panelIsShown()) return;
+    if (isPicked || Gf::panelHoldsRun()) return;
     isPicked = true;
     Gf* g = Gf::master.get();
     if (g && g->playerStats) g->playerStats->Coins += CoinValue;

@@ -25,6 +25,8 @@ namespace game {
 
 TA_REGISTER_COMPONENT(PlayerStats);
 
+PlayerStats* Gf::stats() { return Gf::master ? Gf::master->playerStats.get() : nullptr; }
+
 namespace {
 // The damage ladder: one point per upgrade below 19, then 18, then 36 from 91 on.
 constexpr int32_t kMidStepFrom = 19;
@@ -90,15 +92,6 @@ void play(engine::Ref<engine::SoundSource> Gf::*sound) {
     if (engine::SoundSource* s = (Gf::master.get()->*sound).get()) s->play();
 }
 
-HealthController* healthController() {
-    return Gf::master ? Gf::master->healthController.get() : nullptr;
-}
-DifficultyController* difficultyController() {
-    return Gf::master ? Gf::master->difficultyController.get() : nullptr;
-}
-PefectTorus* perfectTorus() {
-    return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr;
-}
 }  // namespace
 
 void PlayerStats::describe(engine::FieldVisitor& v) {
@@ -147,12 +140,12 @@ void PlayerStats::describe(engine::FieldVisitor& v) {
 }
 
 float PlayerStats::maxStartHealth() const {
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     return health ? health->MaxStartHealth : 0.0f;
 }
 
 float PlayerStats::maxHealth() const {
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     return health ? health->MaxHealth : 0.0f;
 }
 
@@ -189,7 +182,7 @@ void PlayerStats::onFirstFrame() {
     Load();
     if (darkCubesTest() && Gf2::master) Gf2::master->ChangeLevel();
     NextPlayerDamage = PlayerDamage + PlayerDamageIncreseValue;
-    HealthController* health = healthController();
+    HealthController* health = Gf::health();
     // The bar shows the bought start health from the first frame on, whichever first frame ran before.
     if (health) health->fillToStartHealth();
     NextPlayerBaseHealth = maxStartHealth() + static_cast<float>(PlayerBaseHealthIncreseValue);
@@ -218,7 +211,7 @@ void PlayerStats::Load() {
     UpgradePrice_PlayerDamage =
         storedIntIn(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage, 1, kStoredCountMax);
     UpgradePrice_BaseHealth = storedIntIn(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth, 1, kStoredCountMax);
-    if (HealthController* health = healthController())
+    if (HealthController* health = Gf::health())
         health->MaxStartHealth = storedFloatIn(prefkeys::kMaxStartHealth, health->MaxStartHealth, 1.0f, kStoredAmountMax);
 }
 
@@ -226,11 +219,11 @@ void PlayerStats::Save() {
     engine::PrefStore& store = engine::prefs();
     // A purchase is the coins and what they bought: on disk both or neither.
     engine::PrefStore::Group group(store);
-    store.setInt(prefkeys::kCoins, Coins);
-    store.setInt(prefkeys::kPlayerDamage, PlayerDamage);
-    store.setInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);
-    store.setInt(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth);
-    if (const HealthController* health = healthController())
+    store.setInt(prefkeys::kCoins, atMostCeiling(Coins));
+    store.setInt(prefkeys::kPlayerDamage, atMostCeiling(PlayerDamage));
+    store.setInt(prefkeys::kUpgradePricePlayerDamage, atMostCeiling(UpgradePrice_PlayerDamage));
+    store.setInt(prefkeys::kUpgradePriceBaseHealth, atMostCeiling(UpgradePrice_BaseHealth));
+    if (const HealthController* health = Gf::health())
         store.setFloat(prefkeys::kMaxStartHealth, health->MaxStartHealth);
 }
 
@@ -240,7 +233,7 @@ void PlayerStats::MaxCheck() {
         if (index < Object.size()) setActive(Object[index], active);
     };
     // Only ever towards the ceiling: nothing here brings an upgrade back on sale.
-    if (healthController() && startHealth >= maxHealth()) {
+    if (Gf::health() && startHealth >= maxHealth()) {
         show(0, false);
         show(1, false);
         show(2, true);
@@ -253,7 +246,7 @@ void PlayerStats::MaxCheck() {
         show(7, true);
     }
 
-    DifficultyController* difficulty = difficultyController();
+    DifficultyController* difficulty = Gf::difficulty();
     if (!difficulty) return;
     if (PlayerDamage < kStrongDamageFrom || startHealth < kDarkHealthFrom) {
         difficulty->Round = kWeakRound;
@@ -282,7 +275,7 @@ void PlayerStats::UpgradePlayerDamage() {
 }
 
 void PlayerStats::UpgradePlayerHealth() {
-    HealthController* health = healthController();
+    HealthController* health = Gf::health();
     if (!health) return;
     if (health->MaxStartHealth >= kBigHealthStepFrom) {
         PlayerBaseHealthIncreseValue = kBigHealthStep;
@@ -312,11 +305,11 @@ void PlayerStats::BuyTorus_2() {
 }
 
 void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
-    const PefectTorus* torus = perfectTorus();
+    const PefectTorus* torus = Gf2::perfectTorus();
     const bool torusBurning = torus && torus->isActive;
     if (Coins >= price && !torusBurning && !TorusDeleyBool) {
         if (slowsSpawning) {
-            if (DifficultyController* difficulty = difficultyController())
+            if (DifficultyController* difficulty = Gf::difficulty())
                 difficulty->slowSpawningBy(kShortRingSpawnSlowdown);
         }
         TorusDeleyBool = true;
@@ -324,7 +317,7 @@ void PlayerStats::buyTorus(int32_t price, bool slowsSpawning) {
         Coins -= price;
         // The torus fires on its next frame: the first charge (the one that slows spawning) its short
         // ring, the second its long ring.
-        if (PefectTorus* ring = perfectTorus()) ring->chargeByPurchase(slowsSpawning);
+        if (PefectTorus* ring = Gf2::perfectTorus()) ring->chargeByPurchase(slowsSpawning);
         play(&Gf::PressSound);
     }
     Save();
@@ -350,7 +343,7 @@ void PlayerStats::setPauseObjects(bool active) {
 engine::Sequence PlayerStats::TorusDeley() {
     setPauseObjects(true);
     co_await engine::waitSeconds(kPauseShownSeconds);
-    while (const PefectTorus* torus = perfectTorus()) {
+    while (const PefectTorus* torus = Gf2::perfectTorus()) {
         if (!torus->isActive) break;
         co_await engine::waitSeconds(kTorusPollSeconds);
     }
@@ -381,7 +374,7 @@ void PlayerStats::UpdateTexts() {
         setText(death.PlayerDamageText, std::to_string(PlayerDamage));
         setText(death.NextPlayerDamageText, std::to_string(NextPlayerDamage));
     }
-    const HealthController* health = healthController();
+    const HealthController* health = Gf::health();
     const std::string labels[kTextCount] = {
         health ? floatLabel(health->MaxStartHealth) : std::string(),
         floatLabel(NextPlayerBaseHealth),
@@ -428,12 +421,12 @@ void PlayerStats::BuyBomb() {
     if (Coins < BumbPrice) return;
     // The bomb's statistic and its price are one purchase: on disk both or neither.
     engine::PrefStore::Group group(engine::prefs());
-    if (StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr) {
+    if (StatisticsCounter* statistics = Gf::statistics()) {
         statistics->BombActiveTimes += 1;
         statistics->Save();
     }
     Coins -= BumbPrice;
-    if (PefectTorus* torus = perfectTorus()) torus->chargeByBomb();
+    if (PefectTorus* torus = Gf2::perfectTorus()) torus->chargeByBomb();
     play(&Gf::PressSound);
     Save();
     UpdateTexts();
@@ -441,7 +434,7 @@ void PlayerStats::BuyBomb() {
 }
 
 void PlayerStats::BombEffect() {
-    DifficultyController* difficulty = difficultyController();
+    DifficultyController* difficulty = Gf::difficulty();
     if (difficulty && difficulty->Round > kAfterBombWavesAboveRound) {
         AfterBombEffect = true;
         // The spawner shows the current layout's button again when the after-bomb waves end.

@@ -6,12 +6,14 @@
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
+#include "core/PrefKeys.h"
 #include "flow/DeathController.h"
 #include "flow/LevelChanger.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "platform/Engine.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/device/Haptics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -32,6 +34,11 @@ namespace {
 
 void play(const engine::Ref<engine::SoundSource>& sound) {
     if (engine::SoundSource* s = sound.get()) s->play();
+}
+
+// Felt as well as heard, unless the player switched vibration off in the settings.
+void vibrate(engine::HapticPattern pattern) {
+    if (engine::prefs().getInt(prefkeys::kVibrationOn, 1) != 0) engine::haptics().play(pattern);
 }
 
 bool active(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
@@ -151,13 +158,14 @@ void ActionFeedback::onAfterUpdate() {
 }
 
 void ActionFeedback::watchHealth(double now) {
-    const HealthController* health = Gf::master ? Gf::master->healthController.get() : nullptr;
+    const HealthController* health = Gf::health();
     if (!health) return;
     const bool running = !(Gf::master->deathController && active(Gf::master->deathController->Canvas));
     if (healthSeen_ && health->Health < lastHealth_ && running) {
         hurtPulseAt_ = now;
         if (now - lastHurtAt_ >= HurtInterval) {
             play(Hurt);
+            vibrate(engine::HapticPattern::Damage);
             lastHurtAt_ = now;
         }
     }
@@ -168,7 +176,10 @@ void ActionFeedback::watchHealth(double now) {
 void ActionFeedback::watchEdges() {
     if (Gf::master && Gf::master->deathController) {
         const bool shown = active(Gf::master->deathController->Canvas);
-        if (shown && !deathShown_) play(GameOver);
+        if (shown && !deathShown_) {
+            play(GameOver);
+            vibrate(engine::HapticPattern::Death);
+        }
         deathShown_ = shown;
     }
     if (Gf::master && Gf::master->pauseController) {
@@ -179,12 +190,14 @@ void ActionFeedback::watchEdges() {
     if (Gf2::master && Gf2::master->pefectTorus) {
         const bool burning = Gf2::master->pefectTorus->isActive;
         if (burning != torusActive_) play(burning ? TorusFire : TorusEnd);
+        if (burning && !torusActive_) vibrate(engine::HapticPattern::Torus);
         torusActive_ = burning;
     }
     if (Gf::master && Gf::master->statisticsCounter) {
         const int32_t bombs = Gf::master->statisticsCounter->BombActiveTimes;
         if (bombs > bombs_) {
             play(Bomb);
+            vibrate(engine::HapticPattern::Bomb);
             bombAt_ = engine::clock().realTime;
         }
         bombs_ = bombs;

@@ -1,7 +1,9 @@
 // Answers every action of the player and the game with a sound and, where the eye needs it, a picture:
 // button clicks, purchases and refusals (the refused button shakes), the ball being hurt (a red pulse at
 // the screen's edges), game over, the pause, the torus firing and going out, the bomb (a camera shake) and
-// the change to another arena. It watches the registries and the buttons' clicks; it changes no rule.
+// the change to another arena. The hurt (as often as its sound), the bomb, the torus firing and game
+// over are also felt, as short vibrations while the vibration switch is on. It watches the registries
+// and the buttons' clicks; it changes no rule.
 // One per arena, from templates/feedback.json; the cubes' CubeFeedback plays its tap through it.
 #pragma once
 

@@ -18,7 +18,7 @@ void AffordColour::describe(engine::FieldVisitor& v) {
 }
 
 bool AffordColour::affordable() const {
-    const PlayerStats* stats = Gf::master ? Gf::master->playerStats.get() : nullptr;
+    const PlayerStats* stats = Gf::stats();
     if (!stats) return false;
     if (Item == "damage") return stats->Coins >= stats->UpgradePrice_PlayerDamage && stats->PlayerDamage < stats->MaxPlayerDamage;
     if (Item == "removeAds") return stats->Coins >= RemoveAdsController::kPrice;

@@ -34,7 +34,7 @@ void PadCharge::describe(engine::FieldVisitor& v) {
 
 void PadCharge::onFrame() {
     engine::GameObject* fill = Fill.get();
-    const TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr;
+    const TorusCharger* charger = Gf2::charger();
     if (!fill) return;
     const float fraction =
         charger && charger->MaxChargeValue > 0 ? std::clamp(charger->ChargeValue / charger->MaxChargeValue, 0.0f, 1.0f) : 0.0f;

@@ -2,6 +2,7 @@
 
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/ads/AdConsent.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/Text.h"
@@ -33,13 +34,19 @@ std::string format(const std::string& pattern, const std::string& word) {
 void SoundToggles::describe(engine::FieldVisitor& v) {
     v.field("SoundLabel", SoundLabel);
     v.field("MusicLabel", MusicLabel);
+    v.field("VibrationLabel", VibrationLabel);
+    v.field("PrivacyLabel", PrivacyLabel);
     v.field("Languages", Languages);
     v.field("SoundFormat", SoundFormat);
     v.field("MusicFormat", MusicFormat);
+    v.field("VibrationFormat", VibrationFormat);
     v.field("OnWord", OnWord);
     v.field("OffWord", OffWord);
+    v.field("PrivacyText", PrivacyText);
     v.op("ToggleSound", [this] { ToggleSound(); });
     v.op("ToggleMusic", [this] { ToggleMusic(); });
+    v.op("ToggleVibration", [this] { ToggleVibration(); });
+    v.op("AskPrivacy", [this] { AskPrivacy(); });
 }
 
 void SoundToggles::onEnable() {
@@ -60,20 +67,37 @@ void SoundToggles::ToggleMusic() {
     relabel();
 }
 
+void SoundToggles::ToggleVibration() {
+    engine::prefs().setInt(prefkeys::kVibrationOn, isOn(prefkeys::kVibrationOn) ? 0 : 1);
+    relabel();
+}
+
+// The answer is stored as the player's; the ads manager carries the stored answer with its next requests.
+void SoundToggles::AskPrivacy() {
+    engine::adConsent().ask([](bool personalised) { engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0); });
+}
+
 void SoundToggles::relabel() {
     const std::string language = engine::prefs().getString(prefkeys::kSelectedLanguageType);
     const int sound = isOn(engine::AudioSystem::kSoundOnKey) ? 1 : 0;
     const int music = isOn(engine::AudioSystem::kMusicOnKey) ? 1 : 0;
-    if (language == shownLanguage_ && sound == shownSound_ && music == shownMusic_  && labelled_) return;
+    const int vibration = isOn(prefkeys::kVibrationOn) ? 1 : 0;
+    if (language == shownLanguage_ && sound == shownSound_ && music == shownMusic_ && vibration == shownVibration_ &&
+        labelled_)
+        return;
     size_t index = 0;
     for (size_t i = 0; i < Languages.size(); ++i)
         if (Languages[i] == language) index = i;
     if (SoundLabel) SoundLabel->text = format(pick(SoundFormat, index), pick(sound ? OnWord : OffWord, index));
     if (MusicLabel) MusicLabel->text = format(pick(MusicFormat, index), pick(music ? OnWord : OffWord, index));
+    if (PrivacyLabel) PrivacyLabel->text = pick(PrivacyText, index);
+    if (VibrationLabel)
+        VibrationLabel->text = format(pick(VibrationFormat, index), pick(vibration ? OnWord : OffWord, index));
     shownLanguage_ = language;
     labelled_ = true;
     shownSound_ = sound;
     shownMusic_ = music;
+    shownVibration_ = vibration;
 }
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "services/RemoveAdsController.h"
 
 #include "core/Gf.h"
+#include "core/Gf2.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerStats.h"
 #include "services/ZuboAdsManager.h"
@@ -10,6 +12,16 @@
 namespace game {
 
 TA_REGISTER_COMPONENT(RemoveAdsController);
+
+RemoveAdsController* Gf2::removeAds() { return Gf2::master ? Gf2::master->removeAdsController.get() : nullptr; }
+
+void Gf::connectRemoveAdsButton() {
+    if (!RemoveAdsButton) return;
+    engine::Ref<Gf2> registry = gf2;
+    RemoveAdsButton->addListener([registry] {
+        if (registry && registry->removeAdsController) registry->removeAdsController->Pause();
+    });
+}
 TA_REGISTER_COMPONENT(RemoveAdsControllerAssist);
 
 namespace {
@@ -26,9 +38,6 @@ bool isOpen(const engine::Ref<engine::GameObject>& canvas) {
     return canvas && canvas->activeInHierarchy();
 }
 
-PlayerStats* stats() {
-    return Gf::master ? Gf::master->playerStats.get() : nullptr;
-}
 
 void setRegistryActive(bool active) {
     if (Gf::master) Gf::master->gameObject().setActive(active);
@@ -64,20 +73,20 @@ void RemoveAdsController::onFirstFrame() {
 
 void RemoveAdsController::Pause() {
     if (!isOpen(Canvas)) {
-        if (CoinsText && stats()) CoinsText->text = std::to_string(stats()->Coins);
+        if (CoinsText && Gf::stats()) CoinsText->text = std::to_string(Gf::stats()->Coins);
         setActive(Camera1, false);
         setActive(Camera2, true);
         setRegistryActive(false);
         if (animator) animator->play(kPanelIn);
         return;
     }
-    if (PlayerStats* s = stats(); s && s->isUpgrading) {
+    if (PlayerStats* s = Gf::stats(); s && s->isUpgrading) {
         s->isUpgrading = false;
         setActive(s->UpgradePanel, false);
     }
     startSequence(OnClosePanel());
     if (animator) animator->play(kPanelOut);
-    if (PlayerStats* s = stats()) s->UpdateTexts();
+    if (PlayerStats* s = Gf::stats()) s->UpdateTexts();
 }
 
 void RemoveAdsController::gameBack() {
@@ -92,14 +101,14 @@ engine::Sequence RemoveAdsController::OnClosePanel() {
 }
 
 void RemoveAdsController::BuyWithCoins() {
-    PlayerStats* s = stats();
+    PlayerStats* s = Gf::stats();
     if (!s || s->Coins <= kPrice - 1) return;
     {
         // The payment and the removal are one purchase: on disk both or neither.
         engine::PrefStore::Group group(engine::prefs());
         s->Coins -= kPrice;
         s->Save();
-        if (Gf::master && Gf::master->zuboAdsManager) Gf::master->zuboAdsManager->RemoveAds();
+        if (auto* ads = Gf::ads()) ads->RemoveAds();
     }
     if (CoinsText) CoinsText->text = std::to_string(s->Coins);
     startDoneState();

@@ -12,7 +12,6 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/TorusCharger.h"
 
 namespace game {
@@ -41,10 +40,9 @@ std::string floatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
-DifficultyController* difficulty() { return Gf::master ? Gf::master->difficultyController.get() : nullptr; }
 
 void countFiring(int32_t StatisticsCounter::*counter) {
-    StatisticsCounter* statistics = Gf::master ? Gf::master->statisticsCounter.get() : nullptr;
+    StatisticsCounter* statistics = Gf::statistics();
     if (!statistics) return;
     statistics->ensureLoaded();
     statistics->*counter += 1;
@@ -107,14 +105,12 @@ void PefectTorus::fire() {
         engine::log::info(floatText(kShortRingTime));
         Orgnize_3 = true;
         TorusCount += 1;
-        const ZuboAdsManager* ads = Gf::master ? Gf::master->zuboAdsManager.get() : nullptr;
-        const bool adsEnabled = ads && ads->isEnabledPublic;
-        if (!adsEnabled && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
+        if (!Gf::adsWereOnAtStart() && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
             Gf2::master->LittleBreak(kRestSeconds);
     }
     isActive = true;
     if (!Orgnize) {
-        DifficultyController* dc = difficulty();
+        DifficultyController* dc = Gf::difficulty();
         if (Orgnize_3) {
             if (dc) Orgnize_2 = dc->NextSpownTimer;
         } else {
@@ -134,9 +130,9 @@ void PefectTorus::end() {
     isActive = false;
     Orgnize = false;
     Orgnize_3 = false;
-    if (DifficultyController* dc = difficulty()) dc->setTickInterval(Orgnize_2);
+    if (DifficultyController* dc = Gf::difficulty()) dc->setTickInterval(Orgnize_2);
     isOnCrashEffect = false;
-    if (TorusCharger* charger = Gf2::master ? Gf2::master->torusCharger.get() : nullptr) charger->torusEnded();
+    if (TorusCharger* charger = Gf2::charger()) charger->torusEnded();
 }
 
 void PefectTorus::DestroyTorus() {
@@ -181,5 +177,7 @@ void PefectTorus::crashByHostileRing() {
 }
 
 TA_REGISTER_COMPONENT(PefectTorus);
+
+PefectTorus* Gf2::perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
 
 }  // namespace game

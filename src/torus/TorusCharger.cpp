@@ -21,8 +21,7 @@ void TorusCharger::Activte(uint8_t TorusLevel) {
     if (engine::Renderer* ring = torusMash.get();
         ring && ChargeLevel >= 0 && static_cast<size_t>(ChargeLevel) < TorusMaterial.size())
         ring->material = TorusMaterial[static_cast<size_t>(ChargeLevel)];
-    Gf2* g = Gf2::master.get();
-    PefectTorus* torus = g ? g->pefectTorus.get() : nullptr;
+    PefectTorus* torus = Gf2::perfectTorus();
     if (!torus) return;
     torus->chargeFromPad(TorusLevel);
 }
@@ -34,5 +33,7 @@ void TorusCharger::torusEnded() {
 }
 
 TA_REGISTER_COMPONENT(TorusCharger);
+
+TorusCharger* Gf2::charger() { return Gf2::master ? Gf2::master->torusCharger.get() : nullptr; }
 
 }  // namespace game

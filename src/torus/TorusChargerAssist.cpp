@@ -20,14 +20,8 @@ constexpr const char* kPlayerTag = "Player";
 constexpr float kRemoveAfterLastLevel = 2.0f;  // [s] of game time until a spent pad goes
 constexpr float kGlideSeconds = 7.0f;          // [s] a glide lasts, arrived or not
 
-TorusCharger* chargerInUse() {
-    Gf2* g = Gf2::master.get();
-    return g ? g->torusCharger.get() : nullptr;
-}
-
 bool torusIsActive() {
-    Gf2* g = Gf2::master.get();
-    PefectTorus* torus = g ? g->pefectTorus.get() : nullptr;
+    PefectTorus* torus = Gf2::perfectTorus();
     return torus && torus->isActive;
 }
 
@@ -46,7 +40,7 @@ void TorusChargerAssist::describe(engine::FieldVisitor& v) {
 
 void TorusChargerAssist::onContactStay(engine::GameObject& other) {
     if (!other.compareTag(kPlayerTag)) return;
-    TorusCharger* charger = chargerInUse();
+    TorusCharger* charger = Gf2::charger();
     if (!charger) return;
     if (charger->ChargeValue < charger->MaxChargeValue) {
         if (torusIsActive()) return;
@@ -88,7 +82,7 @@ void TorusChargerAssist::onFrame() {
 }
 
 void TorusChargerAssist::UpdateTexts() {
-    TorusCharger* charger = chargerInUse();
+    TorusCharger* charger = Gf2::charger();
     if (!charger) return;
     // General format: up to seven significant digits, as a float prints by default.
     char buffer[32];

@@ -17,7 +17,6 @@ constexpr const char* kTorusTag = "Torus";
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kCrashState = "Torus_crash";
 
-PefectTorus* perfectTorus() { return Gf2::master ? Gf2::master->pefectTorus.get() : nullptr; }
 }  // namespace
 
 void TorusDamage::describe(engine::FieldVisitor& v) {
@@ -33,7 +32,7 @@ void TorusDamage::describe(engine::FieldVisitor& v) {
 
 void TorusDamage::onContactStay(engine::GameObject& other) {
     if (isPlayer) return;
-    PefectTorus* torus = perfectTorus();
+    PefectTorus* torus = Gf2::perfectTorus();
     const bool torusBurning = torus && torus->isActive;
     if (other.compareTag(kTorusTag)) {
         if (isSpowner) {
@@ -50,14 +49,14 @@ void TorusDamage::onContactStay(engine::GameObject& other) {
         }
     }
     if (other.compareTag(kPlayerTag) && !torusBurning) {
-        HealthController* health = Gf::master ? Gf::master->healthController.get() : nullptr;
+        HealthController* health = Gf::health();
         if (!health) return;
         health->loseAll();
     }
 }
 
 void TorusDamage::breakPerfectTorus() {
-    PefectTorus* torus = perfectTorus();
+    PefectTorus* torus = Gf2::perfectTorus();
     if (!torus) return;
     torus->crashByHostileRing();
     BreakSound();

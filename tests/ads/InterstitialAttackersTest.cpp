@@ -24,11 +24,8 @@ TEST_F(InterstitialAttackers, ACubeStillOnTheBallWhenTheAdClosesStaysCounted) {
     // A cube of the waves on the ball, held there: the physics reports the touch and it attacks.
     engine::GameObject* player = game::Gf2::master->Player.get();
     ASSERT_TRUE(player);
-    engine::GameObject* o = scene().instantiate(gf().SpownEnemy, player->transform().position() + engine::Vec3{0, 0, 6},
-                                                engine::Quat{});
-    ASSERT_TRUE(o);
-    engine::Ref<game::EnemyController> cube = o->getComponent<game::EnemyController>();
-    runFrames(1);
+    engine::Ref<game::EnemyController> cube =
+        placeCube(player->transform().position() + engine::Vec3{0, 0, 6}, {}, Stand::Walking);
     ASSERT_TRUE(cube && cube->Nav);
     const engine::Vec3 p = player->transform().position();
     ASSERT_TRUE(cube->Nav->warp({p.x, 0, p.z}));

@@ -125,20 +125,7 @@ protected:
         engine::GameObject* o = scene().find(path);
         return o && o->activeInHierarchy();
     }
-    game::EnemyController* cubeAt(engine::Vec3 at) {
-        engine::GameObject* o = scene().instantiate(gf().SpownEnemy, at, engine::Quat{});
-        engine::Ref<game::EnemyController> cube = o ? o->getComponent<game::EnemyController>() : nullptr;
-        runFrames(1);
-        if (!cube) {
-            ADD_FAILURE() << "no cube";
-            return nullptr;
-        }
-        if (cube->Nav) cube->Nav->setEnabled(false);
-        return cube.get();
-    }
     game::PefectTorus& torus() { return *game::Gf2::master->pefectTorus; }
-    game::HealthController& health() { return *gf().healthController; }
-    game::DifficultyController& difficulty() { return *gf().difficultyController; }
 };
 
 TEST_P(ArenasTest, RegistriesAndButtonsAreWiredAsInTheFirstArena) {
@@ -183,7 +170,7 @@ TEST_P(ArenasTest, ABombPressSpendsSeventyCoinsAndKillsTheListedCubes) {
     difficulty().Round = 5;  // the layout switch shows the bomb button from Round 5 on
     pressUi("Hud/InRun/LayoutSwitch/ToLeft");
     std::vector<engine::Ref<game::EnemyController>> cubes;
-    for (float x : {-3.0f, 0.0f, 3.0f}) cubes.push_back(cubeAt({x, 0, 6}));
+    for (float x : {-3.0f, 0.0f, 3.0f}) cubes.push_back(placeCube({x, 0, 6}));
     stats().Coins = 70;
     ASSERT_TRUE(gf().PressSound);
     const int64_t presses = gf().PressSound->playCount();

@@ -37,26 +37,6 @@ protected:
         ASSERT_FALSE(active(left ? kBombRight : kBombLeft));
     }
 
-    // A cube of the waves on the floor, set up and standing still.
-    game::EnemyController* cubeAt(engine::Vec3 at, engine::TemplateRef tpl = {}) {
-        engine::GameObject* o =
-            scene().instantiate(tpl ? tpl : game::Gf::master->SpownEnemy, at, engine::Quat{});
-        engine::Ref<game::EnemyController> cube = o ? o->getComponent<game::EnemyController>() : nullptr;
-        runFrames(1);
-        if (!cube) {
-            ADD_FAILURE() << "no cube";
-            return nullptr;
-        }
-        if (cube->Nav) cube->Nav->setEnabled(false);
-        return cube.get();
-    }
-    engine::TemplateRef templateNamed(const char* name) {
-        std::string error;
-        engine::TemplateRef t{engine().assets().findTemplate(name, error)};
-        if (!t) ADD_FAILURE() << name << ": " << error;
-        return t;
-    }
-    game::Gf& gf() { return *game::Gf::master; }
     int32_t bombsStored() { return storedInt(keys::kStatisticsBombActiveTimes); }
 };
 
@@ -135,9 +115,9 @@ TEST_F(BombTest, WithBombsSwitchedOffAPressHidesBothButtonsAndSpendsNothing) {
 TEST_F(BombTest, TheBombSweepsEveryListedCubeButATorusCubeWithItsRingUp) {
     startBombRun(70, 3);
     std::vector<game::EnemyController*> cubes;
-    for (float x : {-4.0f, 0.0f, 4.0f}) cubes.push_back(cubeAt({x, 0, -5}));
+    for (float x : {-4.0f, 0.0f, 4.0f}) cubes.push_back(placeCube({x, 0, -5}));
     // Out of reach of the long ring the bomb fires, which would break its ring and finish it.
-    game::EnemyController* ringed = cubeAt({0, 0, 8}, templateNamed("torusCube"));
+    game::EnemyController* ringed = placeCube({0, 0, 8}, templateNamed("torusCube"));
     ASSERT_TRUE(ringed && ringed->isActiveTorus);
     ASSERT_EQ(gf().Enemies.size(), 4u);
     ASSERT_EQ(gf().CurrentActiveEnemies, 4);
@@ -200,7 +180,7 @@ TEST_F(BombTest, TheFlashHoldsTheBombStateForItsLength) {
     EXPECT_FALSE(active(kFlash));
 
     // A kill after the flash scores the cube's own points again.
-    game::EnemyController* cube = cubeAt({0, 0, -5});
+    game::EnemyController* cube = placeCube({0, 0, -5});
     ASSERT_TRUE(cube);
     const int32_t score = death().Score;
     cube->Health = 0.0f;

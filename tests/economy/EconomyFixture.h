@@ -40,7 +40,6 @@ enum Label : size_t {
 class EconomyFixture : public flowtest::FlowFixture {
 protected:
     game::PlayerStats& stats() { return playerStats(); }
-    game::Gf2& gf2() { return *game::Gf2::master; }
     game::PefectTorus& torus() { return *game::Gf2::master->pefectTorus; }
 
     std::string label(size_t index) {

@@ -46,28 +46,13 @@ protected:
     // A cube of the waves at a floor position, set up (its first frame run) at the given wave level.
     game::EnemyController* spawnCube(engine::Vec3 at, int32_t round, engine::TemplateRef tpl = {}) {
         dc->Round = round;
-        engine::GameObject* o = scene().instantiate(tpl ? tpl : gf->SpownEnemy, at, engine::Quat{});
-        if (!o) {
-            ADD_FAILURE() << "no cube";
-            return nullptr;
-        }
-        engine::Ref<game::EnemyController> cube = o->getComponent<game::EnemyController>();
-        runFrames(1);
-        if (!cube) ADD_FAILURE() << "the cube went away during its set-up";
-        return cube.get();
+        return placeCube(at, tpl, Stand::Walking);
     }
 
     // Walks the cube's agent onto the ball, so that the physics reports the touch.
     void putOnPlayer(game::EnemyController& cube) {
         const engine::Vec3 p = player->transform().position();
         ASSERT_TRUE(cube.Nav->warp({p.x, 0, p.z}));
-    }
-
-    engine::TemplateRef templateNamed(const char* name) {
-        std::string error;
-        engine::TemplateRef t{engine().assets().findTemplate(name, error)};
-        if (!t) ADD_FAILURE() << name << ": " << error;
-        return t;
     }
 
     // Set before SetUp: the run starts by a tap on the start button, as a player starts it, instead of

@@ -24,12 +24,7 @@ inline constexpr int kFirstArena = 0;
 
 class FlowFixture : public testsupport::GameFixture {
 protected:
-    game::DeathController& death() { return *game::Gf::master->deathController; }
-    game::HealthController& health() { return *game::Gf::master->healthController; }
     game::StatisticsCounter& statistics() { return *game::Gf::master->statisticsCounter; }
-    game::PlayerStats& playerStats() { return *game::Gf::master->playerStats; }
-    game::DifficultyController& difficulty() { return *game::Gf::master->difficultyController; }
-    game::LanguageController& language() { return *game::Gf2::master->languageController; }
 
     // Loads the first arena and runs its first frames.
     void loadArena() {

@@ -32,10 +32,6 @@ protected:
 
     game::PauseController& pause() { return *game::Gf::master->pauseController; }
     game::TutorialController& tutorial() { return *game::Gf::master->tutorialController; }
-    game::DeathController& death() { return *game::Gf::master->deathController; }
-    game::PlayerStats& playerStats() { return *game::Gf::master->playerStats; }
-    game::HealthController& health() { return *game::Gf::master->healthController; }
-    game::LanguageController& language() { return *game::Gf2::master->languageController; }
 
     // A player who has seen the settings and done the tutorial.
     void returningPlayer() {

@@ -33,7 +33,6 @@ protected:
     explicit SceneChange(uint64_t seed) : MenusFixture(seed) {}
 
     game::LevelChanger& changer() { return *component<game::LevelChanger>("Game/LevelChanger"); }
-    game::DifficultyController& difficulty() { return *game::Gf::master->difficultyController; }
     game::SpownController& spawner() { return *game::Gf2::master->spownController; }
     bool fadeClosing() { return component<engine::Animator>("Menus/Fade")->getBool("isFadeIn"); }
     int64_t cubesMade() { return engine().instantiatedWithTag("Enemy"); }

@@ -12,6 +12,8 @@
 #include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
@@ -44,7 +46,6 @@ protected:
         runFrames(2);
     }
     engine::GameObject* indicator() { return object("Hud/Start/Online/SignedIn"); }
-    game::DeathController& death() { return *Gf::master->deathController; }
     // A run that ends with this score.
     void endRun(int32_t score) {
         death().Score = score;
@@ -121,6 +122,36 @@ TEST_F(GameServiceFixture, RefusedScoreIsLoggedAsAnError) {
     runSeconds(1.5);
     ASSERT_EQ(service.scores.size(), 1u);
     EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
+}
+
+// A refused score waits in the store, survives a scene load, and goes out at the next chance: here the
+// leaderboard control's re-sign-in. Once the service took it, it is not sent again.
+TEST_F(GameServiceFixture, ARefusedScoreIsKeptAndSentAtTheNextSignIn) {
+    service.reportAnswer = false;
+    startArena();
+    endRun(70);
+    runSeconds(1.5);
+    ASSERT_EQ(service.scores.size(), 1u);
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kUnsentHighScore, -1), 70);
+
+    // The next start cannot sign in; the score keeps waiting and nothing is sent.
+    service.reportAnswer = true;
+    service.signInAnswer = SignInStatus::Canceled;
+    startArena();
+    runSeconds(1.5);
+    EXPECT_EQ(service.scores.size(), 1u);
+
+    auto* control = component<engine::Button>("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->click());
+    runFrames(3);
+    ASSERT_EQ(service.scores.size(), 2u) << "the re-sign-in is the next chance";
+    EXPECT_EQ(service.scores[1], (std::pair<int64_t, std::string>{70, "board-1"}));
+    EXPECT_EQ(engine::prefs().getInt(game::prefkeys::kUnsentHighScore, -1), -1);
+
+    startArena();
+    runSeconds(1.5);
+    EXPECT_EQ(service.scores.size(), 2u) << "taken once, never again";
 }
 
 TEST_F(GameServiceFixture, EveryQualifyingUpgradeReportsTheAchievement) {
@@ -265,6 +296,32 @@ TEST_F(LocalServiceFixture, ScoresAndAchievementsLastInTheServiceFile) {
     runSeconds(1.5);
     EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
     EXPECT_EQ(service->bestScores("board-1").front(), 340);
+}
+
+// The leaderboard is one of the game's own screens: a panel over the dimmed game, and a line per
+// score, best first, each with its place.
+TEST_F(LocalServiceFixture, TheLeaderboardShowsItsScoresOnPlacedLinesOfAPanel) {
+    startArena();
+    press("GameServicePrompt/Panel/SignIn");
+    for (int64_t score : {120, 340, 90}) service->reportScore(score, "board-1", nullptr);
+    runFrames(2);
+    press("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->leaderboardScreen(), nullptr);
+    EXPECT_GT(component<engine::Image>("GameServiceLeaderboard")->color.a, 0.0f) << "the game behind is not dimmed";
+    EXPECT_EQ(component<engine::Image>("GameServiceLeaderboard/Panel")->sprite, "panel");
+    EXPECT_EQ(component<engine::Image>("GameServiceLeaderboard/Panel/Close")->sprite, "button");
+    EXPECT_TRUE(component<engine::Text>("GameServiceLeaderboard/Panel/Title/Label")->display) << "the title is not styled";
+    const char* expected[] = {"340", "120", "90"};
+    float lastY = 1e9f;
+    for (int place = 1; place <= 3; ++place) {
+        const std::string row = "GameServiceLeaderboard/Panel/Scores/Row" + std::to_string(place);
+        EXPECT_EQ(component<engine::Text>(row + "/Place/Label")->text, std::to_string(place));
+        EXPECT_EQ(component<engine::Text>(row + "/Score/Label")->text, expected[place - 1]);
+        const float y = component<engine::UiRect>(row)->rect().y;
+        EXPECT_LT(y, lastY) << row << " is not below the line before it";
+        lastY = y;
+    }
+    EXPECT_EQ(scene().find("GameServiceLeaderboard/Panel/Scores/Row4"), nullptr);
 }
 
 // The back key goes to the service's screen on top before the game: it cancels the sign-in prompt and

@@ -30,14 +30,15 @@ constexpr Language kOthers[] = {{"Arabic", "Arabic"}, {"France", "France"}, {"Ge
 
 // Words that are the same in the language as in English.
 const std::set<std::pair<std::string, std::string>> kSameWord = {
-    {"France", "MAX"}, {"German", "MAX"}, {"Spain", "MAX"}, {"Italy", "MAX"}, {"German", "UPGRADES"},
+    {"France", "MAX"}, {"German", "MAX"}, {"Spain", "MAX"}, {"Italy", "MAX"}, {"Italy", "max"}, {"German", "UPGRADES"},
 };
 
 // Labels that the game writes in the chosen language at the moment they show, and never shows before:
-// the score lines (at death) and the sound switches (when the settings open).
+// the score lines (at death) and the sound and vibration switches (when the settings open).
 bool writtenWhenShown(const std::string& path) {
     return path == "Hud/Death/Panel2/Entries/Score" || path == "Hud/Death/Panel2/Entries/HighScore" ||
-           path == "Menus/Settings/Sound/Label" || path == "Menus/Settings/Music/Label";
+           path == "Menus/Settings/Sound/Label" || path == "Menus/Settings/Music/Label" ||
+           path == "Menus/Settings/Vibration/Label" || path == "Menus/Settings/Privacy/Label";
 }
 
 class Translation : public ScreenFixture {

@@ -4,8 +4,19 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 
+#include <stdexcept>
+
+#include "core/Gf.h"
+#include "core/Gf2.h"
 #include "core/PrefKeys.h"
+#include "enemies/DifficultyController.h"
+#include "enemies/EnemyController.h"
+#include "flow/DeathController.h"
+#include "flow/LanguageController.h"
 #include "platform/log/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "player/HealthController.h"
+#include "player/PlayerStats.h"
 
 namespace testsupport {
 
@@ -104,6 +115,56 @@ void GameFixture::tapUi(std::string_view path) {
     if (button) {
         ASSERT_EQ(button->clickCount(), clicks + 1) << "the tap on " << path << " did not press it";
     }
+}
+
+namespace {
+
+// The thing a registry points at, or a test failure and a stop: gtest reports the exception as the
+// test's failure and goes on with the next test.
+template <class T>
+T& present(T* thing, const char* what) {
+    if (!thing) {
+        ADD_FAILURE() << "the scene has no " << what;
+        throw std::runtime_error(std::string("no ") + what);
+    }
+    return *thing;
+}
+
+}  // namespace
+
+game::Gf& GameFixture::gf() { return present(game::Gf::master.get(), "Gf registry"); }
+game::Gf2& GameFixture::gf2() { return present(game::Gf2::master.get(), "Gf2 registry"); }
+game::DifficultyController& GameFixture::difficulty() {
+    return present(gf().difficultyController.get(), "DifficultyController");
+}
+game::PlayerStats& GameFixture::playerStats() { return present(gf().playerStats.get(), "PlayerStats"); }
+game::HealthController& GameFixture::health() { return present(gf().healthController.get(), "HealthController"); }
+game::DeathController& GameFixture::death() { return present(gf().deathController.get(), "DeathController"); }
+game::LanguageController& GameFixture::language() {
+    return present(gf2().languageController.get(), "LanguageController");
+}
+
+engine::TemplateRef GameFixture::templateNamed(const char* name) {
+    std::string error;
+    engine::TemplateRef t{engine().assets().findTemplate(name, error)};
+    if (!t) ADD_FAILURE() << name << ": " << error;
+    return t;
+}
+
+game::EnemyController* GameFixture::placeCube(engine::Vec3 at, engine::TemplateRef tpl, Stand stand) {
+    engine::GameObject* o = scene().instantiate(tpl ? tpl : gf().SpownEnemy, at, engine::Quat{});
+    engine::Ref<game::EnemyController> cube = o ? o->getComponent<game::EnemyController>() : nullptr;
+    if (!cube) {
+        ADD_FAILURE() << "no cube";
+        return nullptr;
+    }
+    runFrames(1);
+    if (!cube) {
+        ADD_FAILURE() << "the cube went away during its set-up";
+        return nullptr;
+    }
+    if (stand == Stand::Still && cube->Nav) cube->Nav->setEnabled(false);
+    return cube.get();
 }
 
 }  // namespace testsupport

@@ -16,6 +16,17 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+namespace game {
+class DeathController;
+class DifficultyController;
+class EnemyController;
+class Gf;
+class Gf2;
+class HealthController;
+class LanguageController;
+class PlayerStats;
+}  // namespace game
+
 namespace testsupport {
 
 inline constexpr float kFrameSeconds = 1.0f / 60.0f;  // [s] the headless frame
@@ -71,6 +82,25 @@ protected:
     }
     // Root objects with this name (template instances take their template root's name).
     int countRoots(std::string_view name) const;
+
+    // The loaded scene's registries and the controllers most tests reach for. A test failure, and a thrown
+    // stop of the test, when the scene has none: a test never reads through a missing registry.
+    game::Gf& gf();
+    game::Gf2& gf2();
+    game::DifficultyController& difficulty();
+    game::PlayerStats& playerStats();
+    game::HealthController& health();
+    game::DeathController& death();
+    game::LanguageController& language();
+
+    // A template of the shipped assets by name, or an empty reference with a test failure naming the error.
+    engine::TemplateRef templateNamed(const char* name);
+    // Whether a placed cube walks after the ball as a wave's cube does or stands where it was put (its
+    // agent off, so that a tap or a contact finds it there).
+    enum class Stand : uint8_t { Walking, Still };
+    // A cube made from the template (the waves' cube when empty) at a floor position, its set-up frame
+    // run; nullptr with a test failure when it is not made or goes away during the set-up.
+    game::EnemyController* placeCube(engine::Vec3 at, engine::TemplateRef tpl = {}, Stand stand = Stand::Still);
 
 private:
     bool freshInstall_ = false;

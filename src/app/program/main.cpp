@@ -24,6 +24,8 @@
 #include "app/program/Termination.h"
 #include "app/inspectors/Watch.h"
 #include "platform/Engine.h"
+#include "platform/device/Haptics.h"
+#include "platform/device/SystemLocales.h"
 #include "platform/log/Log.h"
 #include "platform/ui/UiRect.h"
 #include "platform/scene/SceneLoader.h"
@@ -58,6 +60,16 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
         std::cout << "validate: " << options.assetsDir << ": all scenes, templates, animations and settings are valid\n";
         return 0;
+    }
+
+    // Every scene of the build, its templates and animations, checked as --validate checks them: a broken
+    // later arena must stop the start here, not end the game when the player reaches it.
+    if (std::vector<std::string> errors = engine::validateAssets(options.assetsDir); !errors.empty()) {
+        // One line at the door; --validate lists every problem.
+        std::cerr << errors.front();
+        if (errors.size() > 1) std::cerr << " (and " << errors.size() - 1 << " more: --validate lists them)";
+        std::cerr << "\n";
+        return 2;
     }
 
     app::Settings settings;
@@ -100,6 +112,13 @@ int main(int argc, char** argv) {
     if (!watchOut) return 2;
     std::FILE* frameTimes = options.frameTimes.empty() ? nullptr : openOutput(options.frameTimes);
     if (!options.frameTimes.empty() && !frameTimes) return 2;
+    // The recording is written when the window closes; a name that cannot be written ends the start
+    // now, before the player has played a session that would then be lost.
+    if (!options.record.empty()) {
+        std::FILE* record = openOutput(options.record);
+        if (!record) return 2;
+        std::fclose(record);
+    }
 
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir;
@@ -108,15 +127,31 @@ int main(int argc, char** argv) {
     // Before anything opens a file in the folder: a second copy must not touch the first one's progress.
     engine::DataDirLock dataLock;
     std::string lockError;
-    if (dataLock.acquire(config.dataDir, lockError) == engine::DataDirLock::Result::HeldElsewhere) {
-        std::cerr << "torus-arena: the data folder " << config.dataDir
-                  << " is in use by another running copy of the game\n";
+    switch (dataLock.acquire(config.dataDir, lockError)) {
+        case engine::DataDirLock::Result::HeldElsewhere:
+            std::cerr << "torus-arena: the data folder " << config.dataDir
+                      << " is in use by another running copy of the game\n";
+            return 2;
+        case engine::DataDirLock::Result::Refused:
+            std::cerr << "torus-arena: cannot use the data folder: " << lockError << "\n";
+            return 2;
+        case engine::DataDirLock::Result::Held:
+            config.folderLock = &dataLock;
+            break;
+        case engine::DataDirLock::Result::ReadOnly:
+            break;  // nothing can be saved there; the store says so and plays from what it reads
+    }
+    if (std::string why; !engine::PrefStore::checkFolder(config.dataDir, why)) {
+        std::cerr << "torus-arena: cannot use the data folder: " << why << "\n";
         return 2;
     }
     app::installTerminationHandler();
     app::GameSystems systems;  // declared first: it outlives the engine
     app::OnlineServices online(settings, config.dataDir, !options.headless);
-    app::AdServices ads(settings, options.seed);
+    app::AdServices ads(settings, options.seed, !options.headless);
+    // A first start speaks the system's language where the game has it.
+    engine::SdlSystemLocales systemLocales;
+    engine::installSystemLocales(&systemLocales);
     engine::Engine engine(config);
     // Before anything reads the store: the first scene's creation and first frames load from it.
     app::applyPrefSettings(options.prefs, engine.prefs());
@@ -160,6 +195,7 @@ int main(int argc, char** argv) {
             engine::log::info(why + "; running headless");
             options.headless = true;
             online.setWindowed(false);
+            ads.setWindowed(false);
         }
     }
     // A player's game differs from launch to launch; headless runs keep seed 1 so they repeat. Nothing
@@ -175,6 +211,12 @@ int main(int argc, char** argv) {
     // the texts served: a download's result reaches them at a frame of the run, never at the moment
     // the network answers.
     if (options.headless || !options.record.empty()) online.web.deliverAfterFrames(app::kDownloadDeliveryFrames);
+    // A player's window feels the game through a pad's rumble or the phone's vibrator.
+    std::unique_ptr<engine::SdlHaptics> haptics;
+    if (desktop) {
+        haptics = std::make_unique<engine::SdlHaptics>();
+        engine::installHaptics(haptics.get());
+    }
     if (!engine.loadSceneNow(options.scene, error)) {
         std::cerr << error << "\n";
         return 2;
@@ -201,6 +243,8 @@ int main(int argc, char** argv) {
         engine.saveProgressNow();
         std::cout << runner.summary() << std::endl;
     }
+    engine::installHaptics(nullptr);
+    engine::installSystemLocales(nullptr);
     if (watch) engine.removeSystem(watch.get());
     if (scriptPlayer) engine.removeSystem(scriptPlayer.get());
     if (watchOut != stderr) std::fclose(watchOut);

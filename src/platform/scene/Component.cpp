@@ -15,7 +15,7 @@ struct Registry {
     std::vector<std::unique_ptr<ComponentType>> owned;
     std::vector<const ComponentType*> all;
     std::map<std::string_view, const ComponentType*, std::less<>> byName;
-    std::map<std::type_index, const ComponentType*> byIndex;
+    std::map<const void*, const ComponentType*> byKey;
 };
 
 Registry& instance() {
@@ -37,7 +37,7 @@ const ComponentType* add(ComponentType type) {
     const ComponentType* t = r.owned.back().get();
     r.all.push_back(t);
     r.byName.emplace(t->name, t);
-    r.byIndex.emplace(t->typeIndex, t);
+    r.byKey.emplace(t->key, t);
     return t;
 }
 
@@ -47,10 +47,10 @@ const ComponentType* find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second;
 }
 
-const ComponentType* find(std::type_index type) {
+const ComponentType* find(const void* key) {
     Registry& r = instance();
-    auto it = r.byIndex.find(type);
-    return it == r.byIndex.end() ? nullptr : it->second;
+    auto it = r.byKey.find(key);
+    return it == r.byKey.end() ? nullptr : it->second;
 }
 
 const std::vector<const ComponentType*>& all() { return instance().all; }

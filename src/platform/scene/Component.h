@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
 #include <vector>
 
 #include "platform/scene/Fields.h"
@@ -43,7 +42,9 @@ struct ComponentType {
     // They run over the first n entries by index: a call may add components to the same list.
     void (*callFrame)(std::vector<Component*>& items, size_t n) = nullptr;
     void (*callAfterUpdate)(std::vector<Component*>& items, size_t n) = nullptr;
-    std::type_index typeIndex = typeid(void);
+    // The type's key (detail::typeKey<T>()): found from a declaration alone, so a class that only names
+    // another's Ref fields needs no more than its forward declaration.
+    const void* key = nullptr;
     // Tests whether a component is of this type or derived from it.
     bool (*isInstance)(const Component*) = nullptr;
     uint32_t id = 0;  // dense index in registration order, for per-type lists
@@ -58,16 +59,28 @@ struct ComponentType {
 namespace registry {
 const ComponentType* add(ComponentType type);
 const ComponentType* find(std::string_view name);
-const ComponentType* find(std::type_index type);
+const ComponentType* find(const void* key);
 const std::vector<const ComponentType*>& all();
 }  // namespace registry
+
+namespace detail {
+// One address per type, taken without the type's definition (typeid would need it).
+template <class T>
+struct TypeKey {
+    static constexpr char key = 0;
+};
+template <class T>
+constexpr const void* typeKey() {
+    return &TypeKey<T>::key;
+}
+}  // namespace detail
 
 template <class T>
 const ComponentType* componentTypeOf() {
     if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Component>) {
         return nullptr;
     } else {
-        static const ComponentType* type = registry::find(std::type_index(typeid(T)));
+        static const ComponentType* type = registry::find(detail::typeKey<T>());
         return type;
     }
 }
@@ -163,7 +176,7 @@ ComponentType makeComponentType(std::string_view name) {
     ComponentType t;
     t.name = name;
     t.create = []() -> Component* { return new T(); };
-    t.typeIndex = std::type_index(typeid(T));
+    t.key = typeKey<T>();
     t.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     uint32_t bits = 0;
     if (overrides(&T::onCreate)) bits |= kCallCreate;
