@@ -14,11 +14,12 @@
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/ContactShape.h"
+#include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/Scene.h"
@@ -307,7 +308,7 @@ void EnemyDamage::onContactStay(engine::GameObject& other) {
         HealthController* hc = Gf::health();
         if (!hc) return;
         // Contacts come once per fixed physics step, so the step is this report's share of time.
-        hc->takeDamage(engine::engineInstance().config().physicsStepSeconds * DamegeSpeed);
+        hc->takeDamage(engine::physicsStepSeconds() * DamegeSpeed);
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerStats.h"

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/Synth.h"
 #include "platform/log/Log.h"

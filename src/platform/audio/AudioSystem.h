@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace engine {
 
+class PrefStore;
 class SoundSource;
 
 class AudioSystem : public EngineSystem {
