@@ -723,6 +723,18 @@ void GlRenderer::Impl::buildSprites(const Camera& camera, double gameTime) {
                 Vec3 centre = pen + right * ((g.left + g.w * 0.5f) * scale) + up * ((g.top - g.h * 0.5f) * scale);
                 float u0 = static_cast<float>(g.x) / kAtlasWidth, u1 = static_cast<float>(g.x + g.w) / kAtlasWidth;
                 float vTop = static_cast<float>(g.y) / kAtlasHeight, vBottom = static_cast<float>(g.y + g.h) / kAtlasHeight;
+                if (l->outline.a > 0 && l->color.a > 0) {
+                    // The stroke: the glyph again in the outline colour, shifted round it, under the letter.
+                    Color oc = l->outline;
+                    oc.a *= l->color.a;
+                    const float w = l->outlineWidth * l->size;
+                    constexpr float kDiagonal = 0.7071f;
+                    const float around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal},
+                                                {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+                    for (const auto& d : around)
+                        addQuad(centre + right * (d[0] * w) + up * (d[1] * w), right * hw, up * hh, u0, vBottom, u1, vTop, kKindGlyph, oc);
+                    glyphQuads += 8;
+                }
                 addQuad(centre, right * hw, up * hh, u0, vBottom, u1, vTop, kKindGlyph, l->color);
                 ++glyphQuads;
             }
