@@ -158,13 +158,13 @@ void EnemyDamage::die(EnemyController& cube) {
             spawner.Dark_500_ShowValue = kShowEnd;
     }
     if (isAttacking) {
-        if (g) g->AttackersNumber -= 1;
+        if (g) g->attackerLeft();
         isAttacking = false;
     }
     cube.Health = 0.0f;
-    if (g) g->CurrentActiveEnemies -= 1;
+    if (g) g->cubeCountedOut();
     if (g && g->deathController && !Gf::interstitialIsShowing())
-        g->deathController->Score += bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint;
+        g->deathController->scoreKill(bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint);
     writeLabels(cube);
 
     if (cube.isTutorial) {
@@ -289,7 +289,7 @@ void EnemyDamage::onContactBegin(engine::GameObject& other) {
         breakPerfectTorus();
     if (other.compareTag(kPlayerTag) && isDamage && !isDead) {
         isAttacking = true;
-        if (Gf* g = gf()) g->AttackersNumber += 1;
+        if (Gf* g = gf()) g->attackerJoined();
     }
 }
 
@@ -315,7 +315,7 @@ void EnemyDamage::onContactStay(engine::GameObject& other) {
 void EnemyDamage::onContactEnd(engine::GameObject& other) {
     if (!other.compareTag(kPlayerTag) || !isDamage || isDead) return;
     isAttacking = false;
-    if (Gf* g = gf()) g->AttackersNumber -= 1;
+    if (Gf* g = gf()) g->attackerLeft();
     if (EnemyController* cube = enemyController.get(); cube && cube->Nav)
         cube->Nav->setStoppingDistance(kChaseStoppingDistance);
 }

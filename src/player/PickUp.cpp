@@ -131,7 +131,7 @@ void PickUp::PickUp_Coin() {
     if (isPicked || Gf::panelHoldsRun()) return;
     isPicked = true;
     Gf* g = Gf::master.get();
-    if (g && g->playerStats) g->playerStats->Coins += CoinValue;
+    if (g && g->playerStats) g->playerStats->earnCoins(CoinValue);
     if (g && g->statisticsCounter) {
         g->statisticsCounter->TotalEarnedCoins += CoinValue;
         g->statisticsCounter->Save();

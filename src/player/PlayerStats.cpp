@@ -466,8 +466,7 @@ void PlayerStats::BombEffect() {
     // behind their rings, which count themselves out when they die later: zeroing the counters here
     // would send them below zero then and let the waves overfill the arena. Only drift below zero is
     // mended.
-    g->AttackersNumber = std::max(g->AttackersNumber, 0);
-    g->CurrentActiveEnemies = std::max(g->CurrentActiveEnemies, 0);
+    g->mendCountersBelowZero();
 }
 
 void PlayerStats::FarControl_Price(int32_t value1, int32_t value2) {

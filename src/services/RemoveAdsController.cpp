@@ -107,7 +107,7 @@ void RemoveAdsController::BuyWithCoins() {
     {
         // The payment and the removal are one purchase: on disk both or neither.
         engine::PrefStore::Group group(engine::prefs());
-        s->Coins -= kPrice;
+        s->spendCoins(kPrice);
         s->Save();
         if (auto* ads = Gf::ads()) ads->RemoveAds();
     }

@@ -240,7 +240,7 @@ void ZuboAdsManager::freeCoinGrant() {
     // Paid is saved: the reward and its statistic reach the store together, now, and not with the
     // button's reset seconds later, which a restart or a kill can cut short.
     engine::PrefStore::Group group(engine::prefs());
-    if (g && g->playerStats) g->playerStats->Coins += FreeCoinValue;
+    if (g && g->playerStats) g->playerStats->earnCoins(FreeCoinValue);
     if (g && g->statisticsCounter) {
         g->statisticsCounter->ensureLoaded();
         g->statisticsCounter->TotalEarnedCoins += FreeCoinValue;
@@ -309,7 +309,7 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
 // cubes that are still there, since one still touching the ball lets go later and counts itself out.
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
-    if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
+    if (Gf* g = registry()) g->recountAttackers(EnemyDamage::attackersIn(scene()));
     if (SpownController* waves = Gf2::spawner(); waves && wavesMayGoOn(*waves))
         waves->setEnabled(true);
     isinterstitialAd = false;
@@ -329,7 +329,7 @@ void ZuboAdsManager::ChangeTestBool() {
     if (isTestAdChanged) {
         if (n >= kTestCoinsFrom) {
             engine::PrefStore::Group group(engine::prefs());
-            if (g && g->playerStats) g->playerStats->Coins += kTestCoins;
+            if (g && g->playerStats) g->playerStats->earnCoins(kTestCoins);
             if (g && g->statisticsCounter) {
                 g->statisticsCounter->ensureLoaded();
                 g->statisticsCounter->TotalEarnedCoins += kTestCoins;
