@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     app::installTerminationHandler();
     app::GameSystems systems;  // declared first: it outlives the engine
     app::OnlineServices online(settings, config.dataDir, !options.headless);
-    app::AdServices ads(settings, options.seed);
+    app::AdServices ads(settings, options.seed, !options.headless);
     // A first start speaks the system's language where the game has it.
     engine::SdlSystemLocales systemLocales;
     engine::installSystemLocales(&systemLocales);
@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
             engine::log::info(why + "; running headless");
             options.headless = true;
             online.setWindowed(false);
+            ads.setWindowed(false);
         }
     }
     // A player's game differs from launch to launch; headless runs keep seed 1 so they repeat. Nothing
