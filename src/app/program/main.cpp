@@ -62,6 +62,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Every scene of the build, its templates and animations, checked as --validate checks them: a broken
+    // later arena must stop the start here, not end the game when the player reaches it.
+    if (std::vector<std::string> errors = engine::validateAssets(options.assetsDir); !errors.empty()) {
+        // One line at the door; --validate lists every problem.
+        std::cerr << errors.front();
+        if (errors.size() > 1) std::cerr << " (and " << errors.size() - 1 << " more: --validate lists them)";
+        std::cerr << "\n";
+        return 2;
+    }
+
     app::Settings settings;
     std::string error;
     if (!app::loadSettings(options.settingsFile.empty() ? options.assetsDir + "/settings.json" : options.settingsFile,
@@ -102,6 +112,13 @@ int main(int argc, char** argv) {
     if (!watchOut) return 2;
     std::FILE* frameTimes = options.frameTimes.empty() ? nullptr : openOutput(options.frameTimes);
     if (!options.frameTimes.empty() && !frameTimes) return 2;
+    // The recording is written when the window closes; a name that cannot be written ends the start
+    // now, before the player has played a session that would then be lost.
+    if (!options.record.empty()) {
+        std::FILE* record = openOutput(options.record);
+        if (!record) return 2;
+        std::fclose(record);
+    }
 
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir;
@@ -110,9 +127,22 @@ int main(int argc, char** argv) {
     // Before anything opens a file in the folder: a second copy must not touch the first one's progress.
     engine::DataDirLock dataLock;
     std::string lockError;
-    if (dataLock.acquire(config.dataDir, lockError) == engine::DataDirLock::Result::HeldElsewhere) {
-        std::cerr << "torus-arena: the data folder " << config.dataDir
-                  << " is in use by another running copy of the game\n";
+    switch (dataLock.acquire(config.dataDir, lockError)) {
+        case engine::DataDirLock::Result::HeldElsewhere:
+            std::cerr << "torus-arena: the data folder " << config.dataDir
+                      << " is in use by another running copy of the game\n";
+            return 2;
+        case engine::DataDirLock::Result::Refused:
+            std::cerr << "torus-arena: cannot use the data folder: " << lockError << "\n";
+            return 2;
+        case engine::DataDirLock::Result::Held:
+            config.folderLock = &dataLock;
+            break;
+        case engine::DataDirLock::Result::ReadOnly:
+            break;  // nothing can be saved there; the store says so and plays from what it reads
+    }
+    if (std::string why; !engine::PrefStore::checkFolder(config.dataDir, why)) {
+        std::cerr << "torus-arena: cannot use the data folder: " << why << "\n";
         return 2;
     }
     app::installTerminationHandler();

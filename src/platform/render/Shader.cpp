@@ -79,7 +79,9 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;             // the camera, for highlights and rims
 uniform float uTime;           // [s] of game time
 uniform float uGlowThreshold;
-uniform vec3 uFogColor;        // the sky's horizon colour, which far scenery fades into
+uniform vec3 uSkyHorizon;      // the sky's colours at the bottom and the top of the screen (the sky
+uniform vec3 uSkyZenith;       // pass's gradient), which far scenery fades into where it is drawn
+uniform float uInvHeight;      // 1 / the viewport's height in pixels
 // LOOK, defined before this source, picks the surface: 1 floor, 2 cube, 3 ring, 4 pad, 0 plain. Each
 // is its own program: a software rasteriser runs both sides of a branch, so unused looks would cost.
 layout(location = 0) out vec4 oColor;
@@ -197,8 +199,8 @@ void main() {
 #else
     vec3 glow = emission + over * min(over * 2.5, vec3(1.0));
     // Far scenery fades into the sky; nothing of the game stands that far from the camera.
-    float fog = smoothstep(45.0, 170.0, length(uEye - vWorld));
-    lit = mix(lit, uFogColor, fog);
+    float fog = smoothstep(45.0, 130.0, length(uEye - vWorld));
+    lit = mix(lit, mix(uSkyHorizon, uSkyZenith, gl_FragCoord.y * uInvHeight), fog);
     glow *= 1.0 - fog;
 #endif
     oColor = vec4(min(lit, vec3(1.0)), 1.0);
