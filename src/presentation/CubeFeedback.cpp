@@ -7,7 +7,7 @@
 #include "core/Gf.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
@@ -76,7 +76,7 @@ void CubeFeedback::onTapped() { tapped_ = true; }
 void CubeFeedback::onFrame() {
     EnemyController* cube = enemyController.get();
     if (!cube) return;
-    const double now = engine::clock().gameTime;
+    const double now = engine::gameTime();
     const float health = cube->Health;
     if (!seen_) {
         lastHealth_ = health;
@@ -155,13 +155,13 @@ void FloatingLabel::describe(engine::FieldVisitor& v) {
 }
 
 void FloatingLabel::onFirstFrame() {
-    bornAt_ = engine::clock().realTime;
+    bornAt_ = engine::realTime();
     from_ = transform().position();
     if (auto* label = gameObject().getComponent<engine::WorldLabel>()) alpha_ = label->color.a;
 }
 
 void FloatingLabel::onFrame() {
-    const float t = static_cast<float>(engine::clock().realTime - bornAt_) / Seconds;
+    const float t = static_cast<float>(engine::realTime() - bornAt_) / Seconds;
     if (t >= 1) {
         engine::destroy(&gameObject());
         return;

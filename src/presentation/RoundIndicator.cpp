@@ -5,7 +5,7 @@
 
 #include "core/Gf.h"
 #include "enemies/DifficultyController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -31,7 +31,7 @@ void RoundIndicator::onAfterUpdate() {
     const DifficultyController* dc = gf ? gf->difficultyController.get() : nullptr;
     engine::Text* value = Value.get();
     if (!dc || !value) return;
-    const double now = engine::clock().realTime;
+    const double now = engine::realTime();
     if (dc->Round != shown_) {
         // The first number of a scene shows without a pop; every later one pops.
         if (shown_ >= 0) poppedAt_ = now;

@@ -21,7 +21,6 @@ engine::WebConfig webConfigFrom(const Settings& s) {
     c.totalTimeoutMs = std::max<int64_t>(1, s.getInt("web.total_timeout_ms", c.totalTimeoutMs));
     c.maxBodyBytes = static_cast<size_t>(std::max<int64_t>(1, s.getInt("web.max_body_bytes", c.maxBodyBytes)));
     c.maxRedirects = std::max<int64_t>(0, s.getInt("web.max_redirects", c.maxRedirects));
-    c.openCommand = s.getString("web.open_command", c.openCommand);
     return c;
 }
 

@@ -254,7 +254,7 @@ struct GlRenderer::Impl {
         GLint skyHorizon = -1, skyZenith = -1, invHeight = -1;
         GLint marks = -1, markTiles = -1;
     };
-    static constexpr int kLooks = 5;
+    static constexpr int kLooks = 6;
     std::array<LitProgram, kLooks> lits{};
     GLuint lit = 0, sprite = 0, blur = 0, composite = 0, sky = 0;
     GLuint marks = 0;  // the cubes' face marks, one tile per pattern
@@ -777,6 +777,7 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
             case PrimitiveMesh::RoundedCube: look = 2; break;
             case PrimitiveMesh::Torus: look = 3; break;
             case PrimitiveMesh::Cylinder: look = 4; break;
+            case PrimitiveMesh::Quad: look = 5; break;
             default: break;
         }
         const LitProgram& l = lits[static_cast<size_t>(look)];
