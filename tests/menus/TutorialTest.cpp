@@ -144,7 +144,7 @@ TEST_P(TutorialMoves, AnyWayOfMovingTheBallEndsStepTwoAndTheCubesCome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TutorialMoves, testing::Values(Way::Joystick, Way::Keys, Way::Stick, Way::Drag),
-                         [](const testing::TestParamInfo<Way>& info) { return std::string(wayName(info.param)); });
+                         [](const testing::TestParamInfo<Way>& p) { return std::string(wayName(p.param)); });
 
 TEST_F(Tutorial, AThirdInteractionChangesNothingAndLeavingHalfwayBringsTheTutorialBack) {
     load(0);
