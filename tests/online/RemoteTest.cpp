@@ -97,7 +97,7 @@ TEST_P(ActionTable, OneDownloadAppliesTheAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, ActionTable, ::testing::ValuesIn(actionRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RemoteFixture, VersionTextSwitchesOffOrDestroysAndLatches) {
     struct Case {

@@ -223,7 +223,7 @@ TEST_P(BadStoreFileRun, ProgramSaysWhatIsWrongStartsAndPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreFileRun, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A small file system of our own, filled to the brim, where we may mount one (root); otherwise a cap
 // on file sizes at the size of the saved file, which fails the same writes the same way.

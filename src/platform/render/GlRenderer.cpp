@@ -430,7 +430,7 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
 
 bool GlRenderer::Impl::makeMeshes() {
     // Vertices and indices of one shape into a VAO that also reads the mesh's per-instance buffer.
-    auto shape = [](const MeshData& data, GLuint instances, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& indexCount) {
+    auto shape = [](const MeshData& data, GLuint instanceBuffer, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& indexCount) {
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -447,7 +447,7 @@ bool GlRenderer::Impl::makeMeshes() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         indexCount = static_cast<GLsizei>(data.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         constexpr GLsizei istride = kInstanceFloats * sizeof(float);
         const int sizes[] = {3, 3, 4, 4, 4, 2};
         size_t offset = 0;
