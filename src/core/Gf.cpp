@@ -1,25 +1,9 @@
 #include "core/Gf.h"
 
 #include "core/Gf2.h"
-#include "enemies/DifficultyController.h"
-#include "enemies/EnemyController.h"
-#include "flow/AndroidJoystickController.h"
-#include "flow/DeathController.h"
-#include "flow/LanguageController.h"
-#include "flow/PauseController.h"
-#include "flow/StatisticsCounter.h"
-#include "flow/TutorialController.h"
-#include "platform/audio/SoundSource.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/Button.h"
-#include "player/HealthController.h"
-#include "player/PickUp.h"
-#include "player/PlayerStats.h"
-#include "services/GoogleAds.h"
-#include "services/RemoveAdsController.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
@@ -82,29 +66,8 @@ void Gf::onCreate() {
 
     if (engine::GameObject* holder = scene().findByName(kRegistry2ObjectName)) gf2 = holder->getComponent<Gf2>();
 
-    // The language buttons, in order. The remove-ads button calls Pause of gf2->removeAdsController
-    // (which opens its panel).
-    using Switch = void (LanguageController::*)();
-    static constexpr Switch kLanguageSwitches[] = {
-        &LanguageController::SetToEnglish, &LanguageController::SetToArabic, &LanguageController::SetToFrance,
-        &LanguageController::SetToJapan,   &LanguageController::SetToGerman, &LanguageController::SetToSpain,
-        &LanguageController::SetToItaly,
-    };
-    for (size_t i = 0; i < LanguageButton.size() && i < std::size(kLanguageSwitches); ++i) {
-        if (!LanguageButton[i]) continue;
-        engine::Ref<Gf2> registry = gf2;
-        const Switch toLanguage = kLanguageSwitches[i];
-        // Looked up at the click: the registry's controller is the one in the scene at that moment.
-        LanguageButton[i]->addListener([registry, toLanguage] {
-            if (registry && registry->languageController) (registry->languageController.get()->*toLanguage)();
-        });
-    }
-    if (RemoveAdsButton) {
-        engine::Ref<Gf2> registry = gf2;
-        RemoveAdsButton->addListener([registry] {
-            if (registry && registry->removeAdsController) registry->removeAdsController->Pause();
-        });
-    }
+    connectLanguageButtons();
+    connectRemoveAdsButton();
 }
 
 void Gf::onFirstFrame() {

@@ -56,6 +56,14 @@ public:
     // A panel holds the run: the death panel or the pause menu is shown, so taps on cubes and pickups
     // and drag movement are ignored.
     static bool panelHoldsRun();
+    // An interstitial is showing: cubes leave the arena and kills score nothing.
+    static bool interstitialIsShowing();
+    // Ads were on at the first frame (the short ring rests the spawner only without them).
+    static bool adsWereOnAtStart();
+    // What the run asks of the ads manager, which decides whether an ad shows: the banner when the
+    // waves start, an interstitial at a pause or a confirm press.
+    static void requestBanner();
+    static void requestInterstitial();
 
     // Run-wide counters, changed by increments at events and never recounted from the scene.
     int32_t CurrentActiveEnemies = 0;  // cubes counted as alive
@@ -115,6 +123,13 @@ public:
     void SignInToGooglePlayServices();
     void ShowLeaderboard();  // bound to the leaderboard control
     void RecallSignInToGooglePlayServices();
+
+private:
+    // The language buttons call the language controller of gf2 (given in flow/LanguageController.cpp)
+    // and the remove-ads button opens its panel (services/RemoveAdsController.cpp): each is looked up
+    // at the click, so the controller is the one in the scene at that moment.
+    void connectLanguageButtons();
+    void connectRemoveAdsButton();
 };
 
 }  // namespace game

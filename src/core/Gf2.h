@@ -71,6 +71,7 @@ public:
     void describe(engine::FieldVisitor& v) override;
     void onCreate() override;
 
+    // The two operations on the spawners are given with them, in enemies/SideChange.cpp.
     // Moves the run to the dark-cubes side. One-way; calling it again repeats the same assignments.
     void ChangeLevel();
     // Whether ChangeLevel has moved the run to the dark-cubes side: its spawner is the one in use.

@@ -20,7 +20,6 @@
 #include "platform/ui/Image.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/TorusDamage.h"
 
 namespace game {
@@ -225,8 +224,7 @@ void EnemyController::onFrame() {
         if (const engine::GameObject* target = chaseTarget()) nav->setDestination(target->transform().position());
     }
 
-    const ZuboAdsManager* ads = gf->zuboAdsManager.get();
-    if (ads && ads->isinterstitialAd) {
+    if (Gf::interstitialIsShowing()) {
         leaveRun();
         engine::destroy(&gameObject());
     }

@@ -25,7 +25,6 @@
 #include "platform/ui/Image.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/PefectTorus.h"
 #include "torus/TorusCharger.h"
 
@@ -63,11 +62,6 @@ Gf* gf() { return Gf::master.get(); }
 bool bombIsGoingOff() {
     const Gf* g = gf();
     return g && g->playerStats && g->playerStats->isBombing;
-}
-
-bool interstitialIsShowing() {
-    const Gf* g = gf();
-    return g && g->zuboAdsManager && g->zuboAdsManager->isinterstitialAd;
 }
 
 void writeLabels(const EnemyController& cube) {
@@ -168,7 +162,7 @@ void EnemyDamage::die(EnemyController& cube) {
     }
     cube.Health = 0.0f;
     if (g) g->CurrentActiveEnemies -= 1;
-    if (g && g->deathController && !interstitialIsShowing())
+    if (g && g->deathController && !Gf::interstitialIsShowing())
         g->deathController->Score += bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint;
     writeLabels(cube);
 

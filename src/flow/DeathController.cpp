@@ -18,7 +18,6 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
@@ -155,7 +154,7 @@ void DeathController::Play() {
         tutorial->Pause();
     } else {
         if (auto* spawner = Gf2::spawner()) spawner->setEnabled(true);
-        if (ZuboAdsManager* ads = fromRegistry(&Gf::zuboAdsManager)) ads->ShowBannerAD();
+        Gf::requestBanner();
     }
 
     if (stats) stats->UpdateTexts();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/device/SystemLocales.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -14,6 +16,24 @@ namespace game {
 TA_REGISTER_COMPONENT(LanguageController);
 
 LanguageController* Gf2::language() { return Gf2::master ? Gf2::master->languageController.get() : nullptr; }
+
+void Gf::connectLanguageButtons() {
+    // In the order of the buttons.
+    using Switch = void (LanguageController::*)();
+    static constexpr Switch kLanguageSwitches[] = {
+        &LanguageController::SetToEnglish, &LanguageController::SetToArabic, &LanguageController::SetToFrance,
+        &LanguageController::SetToJapan,   &LanguageController::SetToGerman, &LanguageController::SetToSpain,
+        &LanguageController::SetToItaly,
+    };
+    for (size_t i = 0; i < LanguageButton.size() && i < std::size(kLanguageSwitches); ++i) {
+        if (!LanguageButton[i]) continue;
+        engine::Ref<Gf2> registry = gf2;
+        const Switch toLanguage = kLanguageSwitches[i];
+        LanguageButton[i]->addListener([registry, toLanguage] {
+            if (registry && registry->languageController) (registry->languageController.get()->*toLanguage)();
+        });
+    }
+}
 
 namespace {
 constexpr int kFirstArena = 0;

@@ -9,7 +9,6 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/input/Input.h"
 #include "player/PlayerStats.h"
-#include "services/ZuboAdsManager.h"
 
 namespace game {
 
@@ -36,7 +35,7 @@ bool shown(const engine::Ref<engine::GameObject>& object) {
 
 // Pauses and confirm presses ask the ads manager, which decides whether one shows.
 void askForInterstitial() {
-    if (auto* ads = Gf::ads()) ads->PlayinterstitialAD();
+    Gf::requestInterstitial();
 }
 
 void clickSound() {

@@ -28,6 +28,8 @@ void CubeFeedback::describe(engine::FieldVisitor& v) {
     v.field("FlashSeconds", FlashSeconds);
     v.field("DamageColor", DamageColor);
     v.field("ScoreColor", ScoreColor);
+    v.field("DarkOutline", DarkOutline);
+    v.field("LightOutline", LightOutline);
 }
 
 void CubeFeedback::onFirstFrame() {
@@ -47,11 +49,19 @@ void CubeFeedback::onFrame() {
         lastHealth_ = health;
         dead_ = health <= 0;
         seen_ = true;
+        // The health number gets a stroke that stands out from its own colour, so it reads on every
+        // cube: dark round light digits, light round the dark cubes' black ones.
+        for (const auto& label : cube->HealthText) {
+            if (!label) continue;
+            const engine::Color c = label->color;
+            const float light = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+            label->outline = light < 0.45f ? LightOutline : DarkOutline;
+        }
     }
     if (health < lastHealth_ && !dead_) {
         ++hits_;
         const float lost = lastHealth_ - std::max(health, 0.0f);
-        floatUp("-" + std::to_string(static_cast<int>(std::lround(lost))), DamageColor, 0.55f);
+        floatUp("-" + std::to_string(static_cast<int>(std::lround(lost))), DamageColor, kDamageSize, false);
         if (Body && FlashMaterial) {
             if (flashUntil_ < now) rest_ = Body->material;
             Body->material = FlashMaterial;
@@ -61,8 +71,11 @@ void CubeFeedback::onFrame() {
         if (health <= 0) {
             dead_ = true;
             if (Burst) Burst->play();
+            // A broken cube shows no health: its "0" would only hang over the pieces.
+            for (const auto& label : cube->HealthText)
+                if (label) label->color.a = 0;
             const int32_t points = cube->DestroyPoint;
-            if (points > 0) floatUp("+" + std::to_string(points), ScoreColor, 0.8f);
+            if (points > 0) floatUp("+" + std::to_string(points), ScoreColor, 0.8f, true);
         }
     }
     lastHealth_ = health;
@@ -73,18 +86,33 @@ void CubeFeedback::onFrame() {
     }
 }
 
-void CubeFeedback::floatUp(const std::string& text, engine::Color color, float size) {
+void CubeFeedback::floatUp(const std::string& text, engine::Color color, float size, bool score) {
     engine::Scene& s = scene();
+    // The score of a kill takes the place of this cube's damage numbers still in the air (they would
+    // run into it: "+-10"), and floats above the kill's own damage, a line and a gap higher.
+    if (score)
+        for (auto& earlier : floats_)
+            if (earlier && earlier.get() != lastFloat_.get()) engine::destroy(earlier.get());
     engine::GameObject* o = s.createObject("FloatingNumber");
     // Beside the health number, a little apart per hit so quick taps do not stack on one spot.
-    const float side = static_cast<float>(hits_ % 3) * 0.35f - 0.35f;
-    o->transform().setPosition(transform().position() + engine::Vec3{side, 1.9f, 0});
+    const float side = score ? 0.0f : static_cast<float>(hits_ % 3) * 0.35f - 0.35f;
+    const float above = score ? 1.9f + (kDamageSize + size) * 0.5f + 0.15f : 1.9f;
+    o->transform().setPosition(transform().position() + engine::Vec3{side, above, 0});
     auto* label = o->addComponent<engine::WorldLabel>();
     label->text = text;
     label->color = color;
     label->size = size;
+    label->outline = DarkOutline;
     o->addComponent<FloatingLabel>();
     s.activate(*o);
+    if (score) {
+        floats_.clear();
+        return;
+    }
+    // The numbers of this cube that may still be in the air (at most as many as live at once).
+    floats_.erase(std::remove_if(floats_.begin(), floats_.end(), [](const auto& f) { return !f; }), floats_.end());
+    floats_.emplace_back(o);
+    lastFloat_ = engine::Ref<engine::GameObject>(o);
 }
 
 void FloatingLabel::describe(engine::FieldVisitor& v) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/scene/Component.h"
 
@@ -26,6 +28,8 @@ public:
     float FlashSeconds = 0.09f;                  // [s] of game time, > 0
     engine::Color DamageColor{1, 0.95f, 0.6f, 1};
     engine::Color ScoreColor{0.4f, 1, 0.5f, 1};
+    engine::Color DarkOutline{0.05f, 0.04f, 0.08f, 0.95f};  // round light health numbers
+    engine::Color LightOutline{1.0f, 0.72f, 0.35f, 0.95f};  // round dark ones (the dark cubes' black)
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
@@ -35,7 +39,8 @@ public:
     int64_t hitsShown() const { return hits_; }
 
 private:
-    void floatUp(const std::string& text, engine::Color color, float size);
+    static constexpr float kDamageSize = 0.55f;  // [m] a damage number's line
+    void floatUp(const std::string& text, engine::Color color, float size, bool score);
 
     float lastHealth_ = 0;
     bool tapped_ = false;
@@ -44,6 +49,8 @@ private:
     double flashUntil_ = -1;
     engine::MaterialRef rest_;
     int64_t hits_ = 0;
+    std::vector<engine::Ref<engine::GameObject>> floats_;  // this cube's damage numbers, maybe still up
+    engine::Ref<engine::GameObject> lastFloat_;
 };
 
 // A number floating up from where it was made and fading out, then gone (damage and score).

@@ -22,6 +22,8 @@ public:
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override { onFrame(); }
     void onFrame() override;
+    // Again after the frame's updates, so a screen that one of them switched is followed in the same frame.
+    void onAfterUpdate() override { onFrame(); }
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "core/Gf2.h"
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerStats.h"
 #include "services/ZuboAdsManager.h"
@@ -13,6 +14,14 @@ namespace game {
 TA_REGISTER_COMPONENT(RemoveAdsController);
 
 RemoveAdsController* Gf2::removeAds() { return Gf2::master ? Gf2::master->removeAdsController.get() : nullptr; }
+
+void Gf::connectRemoveAdsButton() {
+    if (!RemoveAdsButton) return;
+    engine::Ref<Gf2> registry = gf2;
+    RemoveAdsButton->addListener([registry] {
+        if (registry && registry->removeAdsController) registry->removeAdsController->Pause();
+    });
+}
 TA_REGISTER_COMPONENT(RemoveAdsControllerAssist);
 
 namespace {

@@ -25,6 +25,24 @@ TA_REGISTER_COMPONENT(ZuboAdsManager);
 
 ZuboAdsManager* Gf::ads() { return Gf::master ? Gf::master->zuboAdsManager.get() : nullptr; }
 
+bool Gf::interstitialIsShowing() {
+    const ZuboAdsManager* manager = ads();
+    return manager && manager->isinterstitialAd;
+}
+
+bool Gf::adsWereOnAtStart() {
+    const ZuboAdsManager* manager = ads();
+    return manager && manager->isEnabledPublic;
+}
+
+void Gf::requestBanner() {
+    if (ZuboAdsManager* manager = ads()) manager->ShowBannerAD();
+}
+
+void Gf::requestInterstitial() {
+    if (ZuboAdsManager* manager = ads()) manager->PlayinterstitialAD();
+}
+
 namespace {
 
 constexpr int32_t kTestModeAbove = 24;      // stored presses above this turn test mode on at the next start

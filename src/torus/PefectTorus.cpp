@@ -12,7 +12,6 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
-#include "services/ZuboAdsManager.h"
 #include "torus/TorusCharger.h"
 
 namespace game {
@@ -106,9 +105,7 @@ void PefectTorus::fire() {
         engine::log::info(floatText(kShortRingTime));
         Orgnize_3 = true;
         TorusCount += 1;
-        const ZuboAdsManager* ads = Gf::ads();
-        const bool adsEnabled = ads && ads->isEnabledPublic;
-        if (!adsEnabled && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
+        if (!Gf::adsWereOnAtStart() && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)
             Gf2::master->LittleBreak(kRestSeconds);
     }
     isActive = true;

@@ -30,7 +30,7 @@ constexpr Language kOthers[] = {{"Arabic", "Arabic"}, {"France", "France"}, {"Ge
 
 // Words that are the same in the language as in English.
 const std::set<std::pair<std::string, std::string>> kSameWord = {
-    {"France", "MAX"}, {"German", "MAX"}, {"Spain", "MAX"}, {"Italy", "MAX"}, {"German", "UPGRADES"},
+    {"France", "MAX"}, {"German", "MAX"}, {"Spain", "MAX"}, {"Italy", "MAX"}, {"Italy", "max"}, {"German", "UPGRADES"},
 };
 
 // Labels that the game writes in the chosen language at the moment they show, and never shows before:

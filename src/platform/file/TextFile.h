@@ -56,6 +56,9 @@ struct FontFace {
 inline constexpr FontFace kFontRegular{"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 inline constexpr FontFace kFontBold{"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 inline constexpr FontFace kFontJapanese{"ipaexg.ttf", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"};
+// The titles' face (League Spartan, SIL Open Font License 1.1, Debian's fonts-league-spartan): Latin only.
+inline constexpr FontFace kFontDisplay{"LeagueSpartan-ExtraBold.otf",
+                                       "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-ExtraBold.otf"};
 
 // A face's bytes, the game's own (under assetsDir) before the system's; empty when neither reads.
 // `from` names the file read last.

@@ -10,7 +10,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
+#include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiKit.h"
 #include "platform/ui/UiRect.h"
 
 namespace engine {
@@ -32,7 +35,8 @@ UiRect* addRect(GameObject& o, Vec2 anchoredPosition, Vec2 size) {
     return r;
 }
 
-void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize) {
+Text* addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize, Color color = uikit::kText,
+               bool bold = false, const char* alignment = "center") {
     GameObject* o = scene.createObject("Label", &parent);
     auto* r = o->addComponent<UiRect>();
     r->anchorMin = {0, 0};
@@ -41,31 +45,58 @@ void addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t
     auto* t = o->addComponent<Text>();
     t->text = text;
     t->fontSize = fontSize;
-    t->alignment = "center";
-    t->color = {0.1f, 0.1f, 0.1f, 1};
+    t->alignment = alignment;
+    t->color = color;
+    t->bold = bold;
+    return t;
 }
 
-Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at) {
+// A title in the titles' face, gold with a dark stroke and a drop shadow, as on the game's own screens.
+void addTitle(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize) {
+    Text* t = addLabel(scene, parent, text, fontSize, uikit::kTitle, true);
+    t->display = true;
+    auto* outline = t->gameObject().addComponent<Outline>();
+    outline->color = uikit::kTitleOutline;
+    outline->width = 4;
+    auto* shadow = t->gameObject().addComponent<ShadowEffect>();
+    shadow->color = {0, 0, 0, 0.45f};
+    shadow->distance = {0, -6};
+}
+
+void addIcon(Scene& scene, GameObject& parent, const char* sprite, Vec2 at, float side, Color color = {1, 1, 1, 1}) {
+    GameObject* o = scene.createObject("Icon", &parent);
+    addRect(*o, at, {side, side});
+    auto* image = o->addComponent<Image>();
+    image->sprite = sprite;
+    image->color = color;
+    image->raycastTarget = false;
+}
+
+Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at, Color color) {
     GameObject* o = scene.createObject(name, &parent);
-    addRect(*o, at, {360, 110});
-    o->addComponent<Image>()->color = {0.85f, 0.9f, 1.0f, 1};
-    addLabel(scene, *o, label, 44);
+    addRect(*o, at, {380, 112});
+    auto* image = o->addComponent<Image>();
+    image->sprite = "button";
+    image->color = color;
+    addLabel(scene, *o, label, uikit::kButtonSize, uikit::kText, true);
     return o->addComponent<Button>();
 }
 
-// A full-screen canvas with a panel in the middle; the caller fills the panel.
+// A full-screen canvas that dims the game, with a panel in the middle; the caller fills the panel.
 GameObject* makeScreen(Scene& scene, const char* name, Vec2 panelSize, GameObject*& panel) {
     GameObject* root = scene.createObject(name);
     root->addComponent<Canvas>()->sortOrder = kScreenSortOrder;
-    // Invisible, but it keeps taps away from the game while the screen is up.
-    root->addComponent<Image>()->color = {0, 0, 0, 0};
+    // It also keeps taps away from the game while the screen is up.
+    root->addComponent<Image>()->color = uikit::kBackdrop;
     auto* r = root->addComponent<UiRect>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
     r->size = {0, 0};
     panel = scene.createObject("Panel", root);
     addRect(*panel, {0, 0}, panelSize);
-    panel->addComponent<Image>()->color = {1, 1, 1, 1};
+    auto* image = panel->addComponent<Image>();
+    image->sprite = "panel";
+    image->color = uikit::kPanel;
     return root;
 }
 
@@ -183,12 +214,13 @@ void LocalGameService::ask(std::function<void(bool)> answered) {
     }
     const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
-    GameObject* root = makeScreen(*scene, "GameServicePrompt", {900, 420}, panel);
+    GameObject* root = makeScreen(*scene, "GameServicePrompt", {1000, 520}, panel);
+    addIcon(*scene, *panel, "trophy", {0, 160}, 110);
     GameObject* title = scene->createObject("Title", panel);
-    addRect(*title, {0, 110}, {860, 120});
-    addLabel(*scene, *title, say.signInQuestion, 48);
-    addButton(*scene, *panel, "SignIn", say.signIn, {-200, -100})->addListener([this] { answer(true); });
-    Button* cancel = addButton(*scene, *panel, "Cancel", say.cancel, {200, -100});
+    addRect(*title, {0, 30}, {900, 130});
+    addLabel(*scene, *title, say.signInQuestion, uikit::kBodySize, uikit::kText, true);
+    addButton(*scene, *panel, "SignIn", say.signIn, {-210, -160}, uikit::kConfirm)->addListener([this] { answer(true); });
+    Button* cancel = addButton(*scene, *panel, "Cancel", say.cancel, {210, -160}, uikit::kNeutral);
     cancel->addListener([this] { answer(false); });
     root->addComponent<BackKeyButton>()->button = cancel;  // back cancels, as on the phone
     scene->activate(*root);
@@ -242,17 +274,44 @@ void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
     const std::vector<int64_t> scores = bestScores(leaderboardId);
     const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
-    GameObject* root = makeScreen(*scene, "GameServiceLeaderboard", {900, 960}, panel);
+    GameObject* root = makeScreen(*scene, "GameServiceLeaderboard", {900, 980}, panel);
     GameObject* title = scene->createObject("Title", panel);
-    addRect(*title, {0, 400}, {860, 100});
-    addLabel(*scene, *title, say.bestScores, 56);
-    std::string lines;
-    for (size_t i = 0; i < scores.size(); ++i) lines += std::to_string(i + 1) + ".  " + std::to_string(scores[i]) + "\n";
-    if (scores.empty()) lines = say.noScores;
+    addRect(*title, {0, 400}, {640, 110});
+    addTitle(*scene, *title, say.bestScores, uikit::kTitleSize);
+    addIcon(*scene, *panel, "trophy", {-360, 400}, 84);
+    addIcon(*scene, *panel, "trophy", {360, 400}, 84);
     GameObject* list = scene->createObject("Scores", panel);
-    addRect(*list, {0, 20}, {860, 620});
-    addLabel(*scene, *list, lines, 44);
-    Button* close = addButton(*scene, *panel, "Close", say.close, {0, -380});
+    addRect(*list, {0, 20}, {780, 620});
+    if (scores.empty()) addLabel(*scene, *list, say.noScores, uikit::kBodySize, uikit::kMutedText);
+    // One line per score, as many as fit the list: the place in a disc (gold, silver, bronze for
+    // the first three), the score to the right.
+    const float step = std::min(70.0f, 620.0f / static_cast<float>(std::max<size_t>(scores.size(), 1)));
+    for (size_t i = 0; i < scores.size(); ++i) {
+        GameObject* row = scene->createObject("Row" + std::to_string(i + 1), list);
+        UiRect* r = addRect(*row, {0, -step * (static_cast<float>(i) + 0.5f)}, {780, step - 8});
+        r->anchorMin = r->anchorMax = {0.5f, 1};
+        auto* image = row->addComponent<Image>();
+        image->sprite = "pill";
+        image->color = uikit::kRow;
+        image->raycastTarget = false;
+        const Color place = i == 0 ? uikit::kGold : i == 1 ? uikit::kSilver : i == 2 ? uikit::kBronze : uikit::kRow;
+        const float disc = step - 14;
+        GameObject* rank = scene->createObject("Place", row);
+        UiRect* rr = addRect(*rank, {disc * 0.5f + 10, 0}, {disc, disc});
+        rr->anchorMin = rr->anchorMax = {0, 0.5f};
+        auto* badge = rank->addComponent<Image>();
+        badge->sprite = "circle";
+        badge->color = place;
+        badge->raycastTarget = false;
+        addLabel(*scene, *rank, std::to_string(i + 1), static_cast<int32_t>(disc * 0.62f), i < 3 ? Color{0.12f, 0.08f, 0.04f, 1} : uikit::kText, true);
+        GameObject* value = scene->createObject("Score", row);
+        UiRect* vr = addRect(*value, {-40, 0}, {-140, 0});
+        vr->anchorMin = {0, 0};
+        vr->anchorMax = {1, 1};
+        addLabel(*scene, *value, std::to_string(scores[i]), static_cast<int32_t>(std::min(44.0f, step * 0.62f)),
+                 i == 0 ? uikit::kTitle : uikit::kText, true, "right");
+    }
+    Button* close = addButton(*scene, *panel, "Close", say.close, {0, -390}, uikit::kNeutral);
     close->addListener([this] { closeLeaderboard(); });
     root->addComponent<BackKeyButton>()->button = close;
     scene->activate(*root);

@@ -372,13 +372,21 @@ struct PhysicsWorld::Impl {
         return ray.hasHit();
     }
 
-    void driveBalls() {
+    void driveBalls(float dt) {
         for (Body* b : live) {
             if (!b->ball) continue;
             RollingBody& ball = *b->ball;
             Vec3 move = ball.move_;
             Vec3 torque = Vec3{move.z, 0, -move.x} * ball.movePower;
             if (!(torque == Vec3{})) b->rigid->applyTorque(toBt(torque));
+            // Released, the ball brakes: its spin and its speed along the ground shrink together, so it
+            // keeps rolling without slipping as it stops. The fall keeps its speed.
+            else if (ball.releaseBrake > 0) {
+                const float keep = std::pow(1.0f - std::min(ball.releaseBrake, 0.999f), dt);
+                const btVector3 v = b->rigid->getLinearVelocity();
+                b->rigid->setLinearVelocity(btVector3(v.x() * keep, v.y(), v.z() * keep));
+                b->rigid->setAngularVelocity(b->rigid->getAngularVelocity() * keep);
+            }
             if (ball.jumpRequested_) {
                 ball.jumpRequested_ = false;
                 if (grounded(*b)) b->rigid->applyCentralImpulse(btVector3(0, ball.jumpImpulse, 0));
@@ -512,7 +520,7 @@ void PhysicsWorld::physicsStep(Scene& scene, float dt) {
     Impl& m = *impl_;
     if (!m.world || m.scene != &scene || !(dt > 0)) return;
     m.syncFromObjects();
-    m.driveBalls();
+    m.driveBalls(dt);
     // One step of exactly dt: the engine already runs fixed steps, so Bullet must not subdivide.
     m.world->stepSimulation(dt, 0, dt);
     ++m.steps;

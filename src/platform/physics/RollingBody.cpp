@@ -18,6 +18,7 @@ void RollingBody::describe(FieldVisitor& v) {
     v.field("maxAngularSpeed", maxAngularSpeed);
     v.field("jumpImpulse", jumpImpulse);
     v.field("groundProbe", groundProbe);
+    v.field("releaseBrake", releaseBrake);
 }
 
 void RollingBody::onEnable() {

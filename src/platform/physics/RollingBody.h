@@ -23,6 +23,10 @@ public:
     float maxAngularSpeed = 25.0f;  // [rad/s] the spin never passes this, > 0
     float jumpImpulse = 2.0f;     // [N·s] upward, given once per jump request while grounded, >= 0
     float groundProbe = 1.0f;     // [m] length of the downward ray from the centre that finds ground, > 0
+    // In [0, 1): the share of its spin and of its speed along the ground the ball loses per second while
+    // there is no move input (a brake on release: 0.95 leaves 5 % after a second). 0 lets it coast,
+    // slowed only by Bullet's slight spin damping. Any move input takes the brake off at once.
+    float releaseBrake = 0.0f;
 
     ~RollingBody() override;
     void describe(FieldVisitor& v) override;

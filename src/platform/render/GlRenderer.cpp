@@ -248,7 +248,7 @@ struct GlRenderer::Impl {
     // The lit meshes, one program per surface look (the LOOK numbers of the lit shader).
     struct LitProgram {
         GLuint id = 0;
-        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, threshold = -1, eye = -1, time = -1;
+        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, threshold = -1, eye = -1, time = -1, fog = -1;
         GLint marks = -1, markTiles = -1;
     };
     static constexpr int kLooks = 5;
@@ -257,6 +257,7 @@ struct GlRenderer::Impl {
     GLuint marks = 0;  // the cubes' face marks, one tile per pattern
     GLint skyHorizon = -1, skyZenith = -1;
     Vec3 eye{0, 0, 0};
+    Color fog{0, 0, 0, 1};  // the camera's clear colour: the sky's horizon, which far scenery fades into
     float time = 0;  // [s] of game time, for the rings' running glow
     GLint spriteViewProj = -1, spriteAtlas = -1;
     GLint blurSource = -1, blurStep = -1;
@@ -406,6 +407,7 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
         l.lightColor = glGetUniformLocation(l.id, "uLightColor");
         l.ambient = glGetUniformLocation(l.id, "uAmbient");
         l.threshold = glGetUniformLocation(l.id, "uGlowThreshold");
+        l.fog = glGetUniformLocation(l.id, "uFogColor");
         l.eye = glGetUniformLocation(l.id, "uEye");
         l.time = glGetUniformLocation(l.id, "uTime");
         l.marks = glGetUniformLocation(l.id, "uMarks");
@@ -721,6 +723,18 @@ void GlRenderer::Impl::buildSprites(const Camera& camera, double gameTime) {
                 Vec3 centre = pen + right * ((g.left + g.w * 0.5f) * scale) + up * ((g.top - g.h * 0.5f) * scale);
                 float u0 = static_cast<float>(g.x) / kAtlasWidth, u1 = static_cast<float>(g.x + g.w) / kAtlasWidth;
                 float vTop = static_cast<float>(g.y) / kAtlasHeight, vBottom = static_cast<float>(g.y + g.h) / kAtlasHeight;
+                if (l->outline.a > 0 && l->color.a > 0) {
+                    // The stroke: the glyph again in the outline colour, shifted round it, under the letter.
+                    Color oc = l->outline;
+                    oc.a *= l->color.a;
+                    const float w = l->outlineWidth * l->size;
+                    constexpr float kDiagonal = 0.7071f;
+                    const float around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal},
+                                                {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+                    for (const auto& d : around)
+                        addQuad(centre + right * (d[0] * w) + up * (d[1] * w), right * hw, up * hh, u0, vBottom, u1, vTop, kKindGlyph, oc);
+                    glyphQuads += 8;
+                }
                 addQuad(centre, right * hw, up * hh, u0, vBottom, u1, vTop, kKindGlyph, l->color);
                 ++glyphQuads;
             }
@@ -768,6 +782,7 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
         glUniform1f(l.threshold, threshold);
         glUniform3f(l.eye, eye.x, eye.y, eye.z);
         glUniform1f(l.time, time);
+        if (l.fog >= 0) glUniform3f(l.fog, fog.r, fog.g, fog.b);
         if (l.marks >= 0) {
             glUniform1i(l.marks, 0);
             glUniform1f(l.markTiles, static_cast<float>(kMarkTiles));
@@ -897,6 +912,7 @@ void GlRenderer::render(Scene& scene) {
         vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
         m.buildSprites(*camera, scene.engine().clock().gameTime);
         m.eye = camera->gameObject().transform().position();
+        m.fog = camera->clearColor;
         m.time = static_cast<float>(std::fmod(scene.engine().clock().gameTime, 3600.0));
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -79,6 +79,7 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;             // the camera, for highlights and rims
 uniform float uTime;           // [s] of game time
 uniform float uGlowThreshold;
+uniform vec3 uFogColor;        // the sky's horizon colour, which far scenery fades into
 // LOOK, defined before this source, picks the surface: 1 floor, 2 cube, 3 ring, 4 pad, 0 plain. Each
 // is its own program: a software rasteriser runs both sides of a branch, so unused looks would cost.
 layout(location = 0) out vec4 oColor;
@@ -125,7 +126,10 @@ void main() {
         float lip = 1.0 - smoothstep(0.0, 0.05, d);
         float groove = 1.0 - smoothstep(0.0, 0.018, abs(d - 0.1));
         float mark = faceMark(pattern, f);
-        if (pattern >= 7) {
+        if (pattern >= 20) {
+            // Scenery blocks: plain faces, as a bevel sized to the block would be metres wide.
+            lip = 0.0;
+        } else if (pattern >= 7) {
             // The dark types: black glass lit from inside, their cracks pulsing like a heartbeat.
             float beat = 0.65 + 0.35 * sin(uTime * 4.0 + vWorld.x);
             emission += vEmission * (2.2 * mark * beat + 0.9 * groove);
@@ -184,8 +188,21 @@ void main() {
     vec3 lit = albedo * (ambient + uLightColor * diffuse) + uLightColor * spec + emission +
                rim * (vec3(0.22, 0.26, 0.34) + vEmission * 1.5);
 #endif
+    // Light past the threshold glows with a soft knee (squared), so a broadly lit surface just over it
+    // adds almost nothing and only highlights and truly bright parts bleed; a floor glows only where it
+    // emits (its rim line): its diffuse light spread over half the screen would wash it out.
+    vec3 over = max(lit - vec3(uGlowThreshold), vec3(0.0));
+#if LOOK == 1
+    vec3 glow = emission;
+#else
+    vec3 glow = emission + over * min(over * 2.5, vec3(1.0));
+    // Far scenery fades into the sky; nothing of the game stands that far from the camera.
+    float fog = smoothstep(45.0, 170.0, length(uEye - vWorld));
+    lit = mix(lit, uFogColor, fog);
+    glow *= 1.0 - fog;
+#endif
     oColor = vec4(min(lit, vec3(1.0)), 1.0);
-    oGlow = vec4(emission + max(lit - vec3(uGlowThreshold), vec3(0.0)), 1.0);
+    oGlow = vec4(glow, 1.0);
 }
 )";
 

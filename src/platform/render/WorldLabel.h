@@ -15,11 +15,15 @@ public:
     std::string text;  // UTF-8
     Color color{1, 1, 1, 1};
     float size = 0.5f;  // [m] height of a line of text in the world, > 0
+    Color outline{0, 0, 0, 0};  // a stroke around the letters, so they read on any background; alpha 0: none
+    float outlineWidth = 0.06f; // of the stroke, as a fraction of the line height
 
     void describe(FieldVisitor& v) override {
         v.field("text", text);
         v.field("color", color);
         v.field("size", size);
+        v.field("outline", outline);
+        v.field("outlineWidth", outlineWidth);
     }
 };
 

@@ -78,7 +78,8 @@ public:
     T* get() const { return static_cast<T*>(getObject()); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    // Needs no more of T than its declaration: a live target is never null, whatever its type.
+    explicit operator bool() const { return getObject() != nullptr; }
     Ref& operator=(const T* target) {
         setObject(target);
         return *this;

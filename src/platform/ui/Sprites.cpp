@@ -100,6 +100,107 @@ void cross(const Square& s, Color t, ShapeSink& out) {
     out.line(s.at(0.18f, 0.82f), s.at(0.82f, 0.18f), s.len(0.16f), t);
 }
 
+// An arc of a circle as short strokes, from angle a0 to a1 [rad, counter-clockwise from +x].
+void arc(ShapeSink& out, Vec2 c, float radius, float a0, float a1, float thickness, Color col) {
+    constexpr int kSteps = 10;
+    Vec2 prev{c.x + std::cos(a0) * radius, c.y + std::sin(a0) * radius};
+    for (int k = 1; k <= kSteps; ++k) {
+        const float a = a0 + (a1 - a0) * static_cast<float>(k) / kSteps;
+        const Vec2 p{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius};
+        out.line(prev, p, thickness, col);
+        prev = p;
+    }
+}
+
+// A loudspeaker with two sound waves.
+void sound(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.08f, 0.36f, 0.26f, 0.64f), t, s.len(0.03f));
+    const Vec2 cone[4] = {s.at(0.24f, 0.36f), s.at(0.50f, 0.14f), s.at(0.50f, 0.86f), s.at(0.24f, 0.64f)};
+    out.fillConvex(cone, 4, t);
+    arc(out, s.at(0.50f, 0.50f), s.len(0.17f), -0.85f, 0.85f, s.len(0.07f), t);
+    arc(out, s.at(0.50f, 0.50f), s.len(0.33f), -0.85f, 0.85f, s.len(0.07f), t);
+}
+
+// Two quavers joined by a beam.
+void music(const Square& s, Color t, ShapeSink& out) {
+    out.fillCircle(s.at(0.27f, 0.22f), s.len(0.13f), t);
+    out.fillCircle(s.at(0.73f, 0.30f), s.len(0.13f), t);
+    out.fillRect(s.rect(0.33f, 0.22f, 0.41f, 0.84f), t);
+    out.fillRect(s.rect(0.79f, 0.30f, 0.87f, 0.92f), t);
+    const Vec2 beam[4] = {s.at(0.33f, 0.74f), s.at(0.87f, 0.82f), s.at(0.87f, 0.96f), s.at(0.33f, 0.88f)};
+    out.fillConvex(beam, 4, t);
+}
+
+// A podium of three steps with a star over the highest.
+void leaderboard(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.06f, 0.06f, 0.34f, 0.46f), mul(t, {0.80f, 0.84f, 0.92f, 1}), s.len(0.04f));
+    out.fillRect(s.rect(0.36f, 0.06f, 0.64f, 0.62f), mul(t, {1.0f, 0.82f, 0.25f, 1}), s.len(0.04f));
+    out.fillRect(s.rect(0.66f, 0.06f, 0.94f, 0.36f), mul(t, {0.88f, 0.58f, 0.32f, 1}), s.len(0.04f));
+    star(Square{s.at(0.34f, 0.64f), s.len(0.32f)}, t, out);
+}
+
+void arrow(const Square& s, Color t, ShapeSink& out, bool right) {
+    const auto at = [&](float u, float v) { return s.at(right ? u : 1.0f - u, v); };
+    const Vec2 head[3] = {at(0.92f, 0.50f), at(0.50f, 0.88f), at(0.50f, 0.12f)};
+    out.fillConvex(head, 3, t);
+    const Vec2 shaft[4] = {at(0.10f, 0.38f), at(0.54f, 0.38f), at(0.54f, 0.62f), at(0.10f, 0.62f)};
+    out.fillConvex(shaft, 4, t);
+}
+void arrowLeft(const Square& s, Color t, ShapeSink& out) { arrow(s, t, out, false); }
+void arrowRight(const Square& s, Color t, ShapeSink& out) { arrow(s, t, out, true); }
+
+// A circling arrow: a new run.
+void restart(const Square& s, Color t, ShapeSink& out) {
+    arc(out, s.at(0.5f, 0.5f), s.len(0.32f), 0.9f, 5.9f, s.len(0.12f), t);
+    const Vec2 tip{s.at(0.5f, 0.5f).x + std::cos(0.9f) * s.len(0.32f), s.at(0.5f, 0.5f).y + std::sin(0.9f) * s.len(0.32f)};
+    const Vec2 head[3] = {{tip.x - s.len(0.22f), tip.y + s.len(0.06f)}, {tip.x + s.len(0.10f), tip.y + s.len(0.22f)},
+                          {tip.x + s.len(0.04f), tip.y - s.len(0.16f)}};
+    out.fillConvex(head, 3, t);
+}
+
+// A phone between shake marks: vibration.
+void vibration(const Square& s, Color t, ShapeSink& out) {
+    out.fillRect(s.rect(0.32f, 0.08f, 0.68f, 0.92f), t, s.len(0.08f));
+    out.fillRect(s.rect(0.37f, 0.18f, 0.63f, 0.80f), mul(t, {0.25f, 0.3f, 0.45f, 1}), s.len(0.03f));
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = 0.5f + side * 0.30f, x2 = 0.5f + side * 0.42f;
+        out.line(s.at(x, 0.30f), s.at(x, 0.70f), s.len(0.06f), t);
+        out.line(s.at(x2, 0.38f), s.at(x2, 0.62f), s.len(0.06f), t);
+    }
+}
+
+// A cog: the settings.
+void gear(const Square& s, Color t, ShapeSink& out) {
+    const Vec2 c = s.at(0.5f, 0.5f);
+    for (int k = 0; k < 8; ++k) {
+        const float a = static_cast<float>(k) * 0.785398f;
+        const Vec2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
+        const float r0 = s.len(0.28f), r1 = s.len(0.46f), w = s.len(0.09f);
+        const Vec2 tooth[4] = {c + d * r0 - n * w, c + d * r1 - n * w * 0.8f, c + d * r1 + n * w * 0.8f, c + d * r0 + n * w};
+        out.fillConvex(tooth, 4, t);
+    }
+    out.fillRing(c, s.len(0.36f), s.len(0.14f), t);
+}
+
+// An arrow pointing up: an upgrade.
+void upgrade(const Square& s, Color t, ShapeSink& out) {
+    const Vec2 head[3] = {s.at(0.5f, 0.94f), s.at(0.10f, 0.50f), s.at(0.90f, 0.50f)};
+    out.fillConvex(head, 3, t);
+    out.fillRect(s.rect(0.34f, 0.08f, 0.66f, 0.54f), t, s.len(0.04f));
+}
+
+// A trophy cup.
+void trophy(const Square& s, Color t, ShapeSink& out) {
+    const Color gold = mul(t, {1.0f, 0.80f, 0.18f, 1});
+    const Vec2 cup[4] = {s.at(0.24f, 0.92f), s.at(0.76f, 0.92f), s.at(0.64f, 0.46f), s.at(0.36f, 0.46f)};
+    out.fillConvex(cup, 4, gold);
+    out.fillCircle(s.at(0.5f, 0.50f), s.len(0.16f), gold);
+    arc(out, s.at(0.24f, 0.74f), s.len(0.12f), 1.57f, 4.71f, s.len(0.05f), gold);
+    arc(out, s.at(0.76f, 0.74f), s.len(0.12f), -1.57f, 1.57f, s.len(0.05f), gold);
+    out.fillRect(s.rect(0.45f, 0.22f, 0.55f, 0.40f), gold);
+    out.fillRect(s.rect(0.28f, 0.08f, 0.72f, 0.22f), gold, s.len(0.03f));
+}
+
 // The remove-ads offers. The first: an ad on a screen (a play mark) struck out.
 void noAds(const Square& s, Color t, ShapeSink& out) {
     out.fillRect(s.rect(0.06f, 0.20f, 0.94f, 0.84f), mul(t, {0.16f, 0.17f, 0.24f, 1}), s.len(0.08f));
@@ -175,6 +276,9 @@ constexpr Entry kSprites[] = {
     {"medkit", firstAid},   {"circle", circle},     {"star", star},        {"close", cross},
     {"face_calm", faceCalm}, {"face_wary", faceWary}, {"face_cross", faceCross}, {"face_angry", faceAngry},
     {"face_furious", faceFurious}, {"no_ads", noAds}, {"coins_at_once", coinsAtOnce},
+    {"sound", sound},       {"music", music},       {"leaderboard", leaderboard}, {"arrow_left", arrowLeft},
+    {"arrow_right", arrowRight}, {"restart", restart}, {"gear", gear},    {"upgrade", upgrade}, {"trophy", trophy},
+    {"vibration", vibration},
 };
 
 const Entry* find(std::string_view name) {
@@ -213,10 +317,84 @@ void card(const PixelRect& box, Color tint, ShapeSink& out) {
     out.fillRect({inner.x, inner.y + inner.height - band, inner.width, band},
                  {tint.r * 1.25f + 0.04f, tint.g * 1.25f + 0.04f, tint.b * 1.25f + 0.04f, tint.a}, r);
 }
+
+// The interface kit: every panel, button and badge of the game draws through these, so they share one
+// corner rounding, one soft shadow and one light (from above).
+Color shade(Color c, float f, float add = 0) {
+    return {std::min(c.r * f + add, 1.0f), std::min(c.g * f + add, 1.0f), std::min(c.b * f + add, 1.0f), c.a};
+}
+
+// A soft shadow: rounded layers below the box, each a little wider and fainter.
+void softShadow(const PixelRect& box, float rounding, float drop, float spread, int layers, float alpha, ShapeSink& out) {
+    for (int i = layers; i >= 1; --i) {
+        const float grow = spread * static_cast<float>(i) / static_cast<float>(layers);
+        const float k = 1.0f - static_cast<float>(i - 1) / static_cast<float>(layers);
+        out.fillRect({box.x - grow, box.y - drop - grow, box.width + 2 * grow, box.height + 2 * grow},
+                     {0, 0, 0, alpha * k * k / static_cast<float>(layers) * 2.2f}, rounding + grow);
+    }
+}
+
+// A panel or dialog: rounded, a soft shadow under it, a thin light rim and a faint lighter top.
+void panel(const PixelRect& box, Color tint, ShapeSink& out) {
+    const float r = std::min(28.0f, std::min(box.width, box.height) * 0.12f);
+    softShadow(box, r, 8.0f, 22.0f, 6, 0.55f * tint.a, out);
+    out.fillRect(box, shade(tint, 1.0f, 0.16f), r);
+    const PixelRect inner{box.x + 2.5f, box.y + 2.5f, box.width - 5, box.height - 5};
+    out.fillRect(inner, tint, r - 2);
+    const float band = std::min(inner.height * 0.45f, 90.0f);
+    out.fillRect({inner.x, inner.y + inner.height - band, inner.width, band}, shade(tint, 1.0f, 0.035f), r - 2);
+}
+
+// A button: a rounded face over a darker lip (it stands off the screen), a lighter upper half and a
+// small shadow. The renderer presses it down (smaller, darker) under a finger.
+void button(const PixelRect& box, Color tint, ShapeSink& out) {
+    const float r = std::min(22.0f, box.height * 0.3f);
+    const float lip = std::clamp(box.height * 0.07f, 3.0f, 7.0f);
+    softShadow(box, r, 3.0f, 6.0f, 3, 0.45f * tint.a, out);
+    out.fillRect(box, shade(tint, 0.58f), r);
+    const PixelRect face{box.x, box.y + lip, box.width, box.height - lip};
+    out.fillRect(face, tint, r);
+    const PixelRect upper{face.x + 3, face.y + face.height * 0.5f, face.width - 6, face.height * 0.5f - 3};
+    out.fillRect(upper, shade(tint, 1.12f, 0.06f), std::max(r - 3, 0.0f));
+    out.line({face.x + r, face.y + face.height - 1.5f}, {face.x + face.width - r, face.y + face.height - 1.5f}, 2.0f,
+             shade(tint, 1.3f, 0.2f));
+}
+
+// A small badge or chip: a flat pill with a light rim, no shadow.
+void pill(const PixelRect& box, Color tint, ShapeSink& out) {
+    const float r = box.height * 0.5f;
+    out.fillRect(box, shade(tint, 1.0f, 0.14f), r);
+    out.fillRect({box.x + 2, box.y + 2, box.width - 4, box.height - 4}, tint, r - 2);
+}
+
+// A soft halo around the box (its middle left clear), for a control that calls for a tap.
+void halo(const PixelRect& box, Color tint, ShapeSink& out) {
+    constexpr int kLayers = 7;
+    const float depth = std::min(box.width, box.height) * 0.22f;
+    for (int i = 0; i < kLayers; ++i) {
+        const float inset = depth * static_cast<float>(i) / kLayers;
+        const float k = static_cast<float>(i + 1) / kLayers;
+        out.fillRect({box.x + inset, box.y + inset, box.width - 2 * inset, box.height - 2 * inset},
+                     {tint.r, tint.g, tint.b, tint.a * 0.22f * k}, std::min(box.height * 0.5f - inset, 40.0f));
+    }
+}
+
+// Sprites drawn over the whole box, whatever its shape.
+struct BoxEntry {
+    std::string_view name;
+    void (*draw)(const PixelRect&, Color, ShapeSink&);
+};
+constexpr BoxEntry kBoxSprites[] = {{"vignette", vignette}, {"card", card},   {"panel", panel},
+                                    {"button", button},     {"pill", pill},   {"halo", halo}};
+const BoxEntry* findBox(std::string_view name) {
+    for (const BoxEntry& e : kBoxSprites)
+        if (e.name == name) return &e;
+    return nullptr;
+}
 }  // namespace
 
 bool isSprite(std::string_view name) {
-    return name.empty() || name == "vignette" || name == "card" || find(name) != nullptr;
+    return name.empty() || find(name) != nullptr || findBox(name) != nullptr;
 }
 
 bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSink& sink) {
@@ -224,12 +402,8 @@ bool drawSprite(std::string_view name, const PixelRect& box, Color tint, ShapeSi
         sink.fillRect(box, tint);
         return true;
     }
-    if (name == "vignette") {
-        vignette(box, tint, sink);
-        return true;
-    }
-    if (name == "card") {
-        card(box, tint, sink);
+    if (const BoxEntry* b = findBox(name)) {
+        b->draw(box, tint, sink);
         return true;
     }
     const Entry* e = find(name);

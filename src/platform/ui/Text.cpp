@@ -18,6 +18,7 @@ void Text::describe(FieldVisitor& v) {
     v.field("color", color);
     v.field("fontSize", fontSize);
     v.field("bold", bold);
+    v.field("display", display);
     v.field("alignment", alignment);
 }
 

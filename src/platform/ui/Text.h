@@ -20,6 +20,7 @@ public:
     Color color{1, 1, 1, 1};
     int32_t fontSize = 36;        // [px] of the reference screen, > 0
     bool bold = false;            // the "bold" font style; false is the "normal" one
+    bool display = false;         // drawn in the titles' face (Latin); a text with other letters uses the bold one
     std::string alignment = "left";  // "left", "center" or "right" within the rect
 
     void describe(FieldVisitor& v) override;

@@ -23,6 +23,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FontGlyphs.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
 #include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/Text.h"
@@ -45,6 +46,21 @@ constexpr size_t kMaxRememberedTexts = 4096;
 // Colour multipliers of a button's graphic, as mainstream engines tint by default.
 constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+// A pressed button also sinks: drawn this much smaller about its middle, with everything on it.
+constexpr float kPressedScale = 0.94f;
+// The titles' face holds Latin letters only; up to here a character is looked for in it.
+constexpr uint32_t kDisplayLastCodepoint = 0x024F;
+
+// Japanese has no bold face of its own: a bold text with Japanese in it is drawn in the regular face,
+// twice, a little apart, so its kana, kanji and digits share one weight.
+bool isJapanese(uint32_t c) { return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+bool hasJapanese(std::string_view s) {
+    size_t i = 0;
+    uint32_t c = 0;
+    while (nextCodepoint(s, i, c))
+        if (isJapanese(c)) return true;
+    return false;
+}
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -126,12 +142,13 @@ struct UiRenderer::Impl {
     int rebuilds = 0;
 
     // Fonts: file bytes stay here, the atlas only borrows them.
-    DataFileView regularData, boldData, japaneseData;
+    DataFileView regularData, boldData, japaneseData, displayData;
     GlyphSet glyphs;
-    std::vector<ImWchar> ranges;
+    std::vector<ImWchar> ranges, displayRanges;
     ImFontAtlas atlas;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
+    ImFont* display = nullptr;  // the titles' face; nullptr when it cannot be read (titles use bold)
     int glyphCount = 0;
     bool atlasStale = false;
     // prepare(): the context-free half of init() on a thread of its own, for init() to take.
@@ -159,7 +176,9 @@ struct UiRenderer::Impl {
     void joinPreparation() {
         if (preparing.joinable()) preparing.join();
     }
-    ImFont* addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags);
+    ImFont* addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags,
+                    const ImWchar* faceRanges = nullptr);
+    ImFont* fontOf(const Text& text) const;
     void buildList(Scene& scene, Vec2 canvasSize);
     void drawObject(GameObject& object, const Placement& place, bool canvasRoot);
     void drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint, const ShadowEffect* shadow);
@@ -168,7 +187,8 @@ struct UiRenderer::Impl {
     void noteText(const Text& text);
 };
 
-ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags) {
+ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bool merge, unsigned builderFlags,
+                                  const ImWchar* faceRanges) {
     if (data.empty()) return nullptr;
     ImFontConfig cfg;
     // Data the atlas does not own it copies, whole (the 6 MB Japanese face twice, for both weights):
@@ -180,7 +200,8 @@ ImFont* UiRenderer::Impl::addFace(const DataFileView& data, const char* name, bo
     cfg.OversampleH = cfg.OversampleV = 1;
     ImFormatString(cfg.Name, IM_ARRAYSIZE(cfg.Name), "%s", name);
     ImFont* font =
-        atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg, ranges.data());
+        atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), kGlyphBakePixels, &cfg,
+                                   faceRanges ? faceRanges : ranges.data());
     if (!atlas.ConfigData.empty()) atlas.ConfigData.back().FontDataOwnedByAtlas = false;
     return font;
 }
@@ -198,6 +219,8 @@ int UiRenderer::Impl::readFonts(const std::string& dir) {
     if (boldData.empty()) log::warning("UI fonts: cannot read " + from + "; bold texts use the regular face");
     japaneseData = openFontFace(dir, kFontJapanese, from);
     if (japaneseData.empty()) log::warning("UI fonts: cannot read " + from + "; no Japanese");
+    displayData = openFontFace(dir, kFontDisplay, from);
+    if (displayData.empty()) log::warning("UI fonts: cannot read " + from + "; titles use the bold face");
     return texts;
 }
 
@@ -208,6 +231,14 @@ bool UiRenderer::Impl::rasteriseAtlas() {
     {
         const std::vector<uint16_t> r = glyphs.ranges();
         ranges.assign(r.begin(), r.end());
+        // The titles' face: only the Latin characters of the set.
+        displayRanges.clear();
+        for (size_t k = 0; k + 1 < r.size(); k += 2) {
+            if (r[k] > kDisplayLastCodepoint) break;
+            displayRanges.push_back(r[k]);
+            displayRanges.push_back(static_cast<ImWchar>(std::min<uint32_t>(r[k + 1], kDisplayLastCodepoint)));
+        }
+        displayRanges.push_back(0);
     }
     // Latin and Arabic come from DejaVu; the Japanese font only fills in what DejaVu lacks, since a merged
     // face never replaces a glyph an earlier one has.
@@ -215,6 +246,7 @@ bool UiRenderer::Impl::rasteriseAtlas() {
     if (regular) addFace(japaneseData, "IPAex Gothic", true, 0);
     bold = addFace(boldData, "DejaVu Sans Bold", false, 0);
     if (bold) addFace(japaneseData, "IPAex Gothic (bold)", true, ImGuiFreeTypeBuilderFlags_Bold);
+    display = displayRanges.size() > 1 ? addFace(displayData, "League Spartan", false, 0, displayRanges.data()) : nullptr;
     if (!regular) regular = atlas.AddFontDefault();
     if (!bold) bold = regular;
     if (!atlas.Build()) {
@@ -386,6 +418,20 @@ void wrapLines(const std::string& text, const ImFont* font, float scale, float m
     out.resize(count);
 }
 
+ImFont* UiRenderer::Impl::fontOf(const Text& text) const {
+    if (text.display && display) {
+        // Every character in the titles' face, or the whole text in the bold one (no mixed faces).
+        size_t i = 0;
+        uint32_t c = 0;
+        bool all = true;
+        while (all && nextCodepoint(text.text, i, c))
+            all = c == '\n' || c == kZeroWidthSpace || (c <= kDisplayLastCodepoint && display->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+        if (all) return display;
+    }
+    if (text.bold && !hasJapanese(text.text)) return bold;
+    return regular;
+}
+
 void UiRenderer::Impl::drawTextLines(const Text& text, ImFont* font, float size, const PixelRect& box, ImU32 color,
                                      Vec2 shift) {
     const float lineHeight = size;
@@ -410,7 +456,8 @@ void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Plac
     noteText(text);
     const Color color = mul(text.color, tint);
     if (color.a <= 0 || text.text.empty() || text.fontSize <= 0) return;
-    ImFont* font = text.bold ? bold : regular;
+    ImFont* font = fontOf(text);
+    const bool doubled = text.bold && font == regular && bold != regular;
     // The rect as placed (scaled about its pivot), in bottom-left reference pixels.
     const Vec2 a = place.apply({r.x, r.y}), b = place.apply({r.x + r.width, r.y + r.height});
     const PixelRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
@@ -420,15 +467,32 @@ void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Plac
     // Lines: the text's own breaks, then wrapped at the rect's width where the language allows.
     wrapLines(text.text, font, size / font->FontSize, box.width, lines);
 
+    // The doubled Japanese bold: the second copy this far to the right.
+    const float thicken = doubled ? std::max(1.0f, size * 0.035f) : 0.0f;
+    const auto drawAt = [&](ImU32 c, Vec2 shift) {
+        drawTextLines(text, font, size, box, c, shift);
+        if (thicken > 0) drawTextLines(text, font, size, box, c, {shift.x + thicken, shift.y});
+    };
     if (shadow) {
         Color sc = shadow->color;
         sc.a *= color.a;
         if (packColor(sc) & IM_COL32_A_MASK) {
             const Vec2 d{shadow->distance.x * place.scale.x, shadow->distance.y * place.scale.y};
-            drawTextLines(text, font, size, box, packColor(sc), {d.x, -d.y});
+            drawAt(packColor(sc), {d.x, -d.y});
         }
     }
-    drawTextLines(text, font, size, box, packColor(color), {0, 0});
+    if (const Outline* outline = text.gameObject().getComponent<Outline>(); outline && outline->enabled() && outline->width > 0) {
+        Color oc = outline->color;
+        oc.a *= color.a;
+        const float w = outline->width * std::fabs(place.scale.y);
+        if ((packColor(oc) & IM_COL32_A_MASK) && w > 0.2f) {
+            constexpr float kDiagonal = 0.7071f;
+            const Vec2 around[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {w * kDiagonal, w * kDiagonal}, {-w * kDiagonal, w * kDiagonal},
+                                    {w * kDiagonal, -w * kDiagonal}, {-w * kDiagonal, -w * kDiagonal}};
+            for (const Vec2& d : around) drawAt(packColor(oc), d);
+        }
+    }
+    drawAt(packColor(color), {0, 0});
 }
 
 void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPlace, bool canvasRoot) {
@@ -443,13 +507,16 @@ void UiRenderer::Impl::drawObject(GameObject& object, const Placement& parentPla
         if (s.x != 1.0f || s.y != 1.0f)
             place = parentPlace.scaledAbout({r.x + ui->pivot.x * r.width, r.y + ui->pivot.y * r.height}, {s.x, s.y});
     }
+    const Button* button = ui && !canvasRoot ? object.getComponent<Button>() : nullptr;
+    if (button && button->enabled() && button->interactable && button == pressed)
+        place = place.scaledAbout({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, {kPressedScale, kPressedScale});
     if (ui || canvasRoot) {
         const Image* image = object.getComponent<Image>();
         const Text* text = object.getComponent<Text>();
         const ShadowEffect* shadow = object.getComponent<ShadowEffect>();
         if (shadow && !shadow->enabled()) shadow = nullptr;
         Color tint{1, 1, 1, 1};
-        if (const Button* button = object.getComponent<Button>(); button && button->enabled()) {
+        if (button && button->enabled()) {
             if (!button->interactable) tint = kDisabledTint;
             else if (button == pressed) tint = kPressedTint;
         }
@@ -590,7 +657,7 @@ int UiRenderer::atlasHeight() const { return impl_->atlas.TexHeight; }
 int UiRenderer::atlasRebuilds() const { return impl_->rebuilds; }
 std::vector<std::string> UiRenderer::linesOf(const Text& text) const {
     std::vector<std::string> out;
-    const ImFont* font = text.bold ? impl_->bold : impl_->regular;
+    const ImFont* font = impl_->ready ? impl_->fontOf(text) : nullptr;
     const UiRect* rect = text.gameObject().getComponent<UiRect>();
     if (!impl_->ready || !font || !rect || text.fontSize <= 0) return out;
     wrapLines(text.text, font, static_cast<float>(text.fontSize) / font->FontSize, rect->rect().width, out);

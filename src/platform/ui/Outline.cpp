@@ -1,0 +1,7 @@
+#include "platform/ui/Outline.h"
+
+namespace engine {
+
+TA_REGISTER_COMPONENT(Outline);
+
+}  // namespace engine
