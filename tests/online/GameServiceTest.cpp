@@ -12,6 +12,8 @@
 #include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
@@ -294,6 +296,32 @@ TEST_F(LocalServiceFixture, ScoresAndAchievementsLastInTheServiceFile) {
     runSeconds(1.5);
     EXPECT_EQ(engine::log::count(engine::log::Level::Error, "Unable to post high score"), 1);
     EXPECT_EQ(service->bestScores("board-1").front(), 340);
+}
+
+// The leaderboard is one of the game's own screens: a panel over the dimmed game, and a line per
+// score, best first, each with its place.
+TEST_F(LocalServiceFixture, TheLeaderboardShowsItsScoresOnPlacedLinesOfAPanel) {
+    startArena();
+    press("GameServicePrompt/Panel/SignIn");
+    for (int64_t score : {120, 340, 90}) service->reportScore(score, "board-1", nullptr);
+    runFrames(2);
+    press("Hud/Start/Online/Leaderboard");
+    ASSERT_NE(service->leaderboardScreen(), nullptr);
+    EXPECT_GT(component<engine::Image>("GameServiceLeaderboard")->color.a, 0.0f) << "the game behind is not dimmed";
+    EXPECT_EQ(component<engine::Image>("GameServiceLeaderboard/Panel")->sprite, "panel");
+    EXPECT_EQ(component<engine::Image>("GameServiceLeaderboard/Panel/Close")->sprite, "button");
+    EXPECT_TRUE(component<engine::Text>("GameServiceLeaderboard/Panel/Title/Label")->display) << "the title is not styled";
+    const char* expected[] = {"340", "120", "90"};
+    float lastY = 1e9f;
+    for (int place = 1; place <= 3; ++place) {
+        const std::string row = "GameServiceLeaderboard/Panel/Scores/Row" + std::to_string(place);
+        EXPECT_EQ(component<engine::Text>(row + "/Place/Label")->text, std::to_string(place));
+        EXPECT_EQ(component<engine::Text>(row + "/Score/Label")->text, expected[place - 1]);
+        const float y = component<engine::UiRect>(row)->rect().y;
+        EXPECT_LT(y, lastY) << row << " is not below the line before it";
+        lastY = y;
+    }
+    EXPECT_EQ(scene().find("GameServiceLeaderboard/Panel/Scores/Row4"), nullptr);
 }
 
 // The back key goes to the service's screen on top before the game: it cancels the sign-in prompt and

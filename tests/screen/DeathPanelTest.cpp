@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "core/PrefKeys.h"
+#include "platform/ui/Image.h"
 
 namespace screentest {
 namespace {
@@ -44,6 +45,40 @@ TEST_F(DeathPanel, EveryEntryHasItsOwnLineAfterARestart) {
     runFrames(3);
     runSeconds(3);  // the reloaded scene's layout is switched off before this run starts
     dieAndLook("death after a restart");
+}
+
+// The score page stands on a card, and its controls share the middle of the screen between them: both
+// side by side when the free-coins offer shows, restart alone in the middle when it does not.
+TEST_F(DeathPanel, TheControlsStandOnACardCentredOnWhatShows) {
+    for (const bool offer : {true, false}) {
+        SCOPED_TRACE(offer ? "with the free-coins offer" : "without it");
+        engine().prefs().setFloat(game::prefkeys::kMaxStartHealth, 1.0f);
+        // The offer shows on a load whose run counter is 0.
+        engine().prefs().setFloat(game::prefkeys::kGetFreeCoinsValue, offer ? 0.0f : 1.0f);
+        load(0);
+        if (HasFatalFailure()) return;
+        tapUi("Hud/Start/StartButton");
+        ASSERT_TRUE(runUntilDeath(120));
+        runSeconds(2.5);
+        ASSERT_EQ(object("Hud/Death/Panel2/FreeCoins")->activeSelf(), offer);
+        const engine::PixelRect screen = rectOf("Hud/Death");
+        const engine::PixelRect card = rectOf("Hud/Death/Panel2/Card");
+        const engine::PixelRect restart = rectOf("Hud/Death/Panel2/RestartButton");
+        float left = restart.x, right = restart.x + restart.width;
+        if (offer) {
+            const engine::PixelRect coins = rectOf("Hud/Death/Panel2/FreeCoins");
+            EXPECT_LT(coins.x + coins.width, restart.x) << "the offer sits left of restart, apart from it";
+            left = std::min(left, coins.x);
+        }
+        EXPECT_NEAR((left + right) * 0.5f, screen.x + screen.width * 0.5f, 1.0f) << "the controls are off centre";
+        for (const char* path : {"Hud/Death/Panel2/Entries", "Hud/Death/Panel2/RestartButton"}) {
+            const engine::PixelRect r = rectOf(path);
+            EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.width <= card.x + card.width &&
+                        r.y + r.height <= card.y + card.height)
+                << path << " is not on the card";
+        }
+        EXPECT_EQ(component<engine::Image>("Hud/Death/Panel2/Card")->sprite, "panel");
+    }
 }
 
 }  // namespace

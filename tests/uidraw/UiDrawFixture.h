@@ -76,6 +76,7 @@ protected:
     static int fbX(float refX) { return static_cast<int>(refX / unitsPerPixel()); }
     static int fbY(float refY) { return static_cast<int>(refY / unitsPerPixel()); }
     bool gles() const { return GetParam() == GlFlavour::Es30; }
+    void expectDistinctSpritesInside(const std::vector<const char*>& sprites, double minCover, double maxCover);
 
     testing_support::TempDir assets;
     std::unique_ptr<engine::Engine> eng;

@@ -43,6 +43,32 @@ const SolidCase kSolids[] = {
     {"a mixed colour keeps its channels apart", "[0.2, 0.4, 1, 1]", 51, 102, 255},
 };
 
+}  // namespace
+
+// Each sprite drawn alone on a square of 600 UI units: its ink covers between the two shares of the
+// square, nothing outside it, and no two of them look alike.
+void UiDrawTest::expectDistinctSpritesInside(const std::vector<const char*>& sprites, double minCover, double maxCover) {
+    std::vector<std::vector<uint8_t>> looks;
+    for (const char* sprite : sprites) {
+        load(canvas(1, "UI", 0, element(2, "Icon", 600, 240, 600, 600, image("[1, 1, 1, 1]", sprite))));
+        const Shot shot = draw();
+        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
+        const int inside = shot.count(x0, y0, x1, y1, inked);
+        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
+        EXPECT_GT(cover, minCover) << sprite;
+        EXPECT_LT(cover, maxCover) << sprite;
+        EXPECT_EQ(shot.countAll(inked) - inside, 0) << sprite << ": nothing outside the rect";
+        std::vector<uint8_t> look;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
+        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << sprite << " looks like " << sprites[k];
+        looks.push_back(std::move(look));
+        ui.shutdown();
+    }
+}
+
+namespace {
+
 TEST_P(UiDrawTest, ASolidImageFillsExactlyThePixelsATapWouldHit) {
     for (const SolidCase& c : kSolids) {
         load(canvas(1, "UI", 0, element(2, "Box", 300, 150, 600, 300, image(c.color))));
@@ -221,26 +247,64 @@ TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect
     }
 }
 
-TEST_P(UiDrawTest, TheDarkCubesFacesAreDistinctMoodsInsideTheirRect) {
-    const char* faces[] = {"face_calm", "face_wary", "face_cross", "face_angry", "face_furious"};
-    std::vector<std::vector<uint8_t>> looks;
-    for (const char* face : faces) {
-        load(canvas(1, "UI", 0, element(2, "Face", 600, 240, 600, 600, image("[1, 1, 1, 1]", face))));
+// The interface kit's icons draw inside their square, each its own shape; its panels and buttons fill
+// their box (rounded corners left out) and cast a soft shadow below it, none above.
+TEST_P(UiDrawTest, TheKitsIconsAndPanelsDrawWhereTheyShould) {
+    const std::vector<const char*> icons = {"sound", "music", "leaderboard", "arrow_left", "arrow_right", "restart",
+                           "gear",  "upgrade", "trophy",    "vibration", "close",       "pause"};
+    expectDistinctSpritesInside(icons, 0.08, 0.75);
+    for (const char* box : {"panel", "button", "pill"}) {
+        // A wide blue box on a grey screen, so that both the box and its shadow are told apart.
+        load(canvas(1, "UI", 0,
+                    element(3, "Back", 0, 0, 2880, 1080, image("[0.5, 0.5, 0.5, 1]")) + ", " +
+                        element(2, "Box", 400, 300, 1100, 480, image("[0.2, 0.4, 1, 1]", box))));
         const Shot shot = draw();
-        const int x0 = fbX(600), y0 = fbY(240), x1 = fbX(1200), y1 = fbY(840);
-        const int inside = shot.count(x0, y0, x1, y1, inked);
-        const double cover = inside / static_cast<double>((x1 - x0) * (y1 - y0));
-        // Eyes, brows and mouth on a see-through face: some ink, most of the cube left showing.
-        EXPECT_GT(cover, 0.04) << face;
-        EXPECT_LT(cover, 0.4) << face;
-        EXPECT_EQ(shot.countAll(inked) - inside, 0) << face << ": nothing outside the rect";
-        std::vector<uint8_t> look;
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) look.push_back(inked(shot.at(x, y)) ? 1 : 0);
-        for (size_t k = 0; k < looks.size(); ++k) EXPECT_NE(look, looks[k]) << face << " looks like " << faces[k];
-        looks.push_back(std::move(look));
+        const int x0 = fbX(400), y0 = fbY(300), x1 = fbX(1500), y1 = fbY(780);
+        const auto blue = [](Rgba p) { return p.b > p.r + 60; };
+        const double fill = shot.count(x0, y0, x1, y1, blue) / static_cast<double>((x1 - x0) * (y1 - y0));
+        EXPECT_GT(fill, 0.88) << box << ": the box is not filled (a pill loses its round ends, 9 %)";
+        EXPECT_LT(fill, 1.0) << box << ": the corners are not rounded";
+        EXPECT_EQ(shot.countAll(blue) - shot.count(x0, y0, x1, y1, blue), 0) << box << ": colour outside the box";
+        if (std::string(box) != "pill") {
+            // The shadow: darkened pixels under the box, none over it (framebuffer rows count upwards).
+            const auto shade = [](Rgba p) { return p.r < 115 && p.b < 150; };
+            EXPECT_GT(shot.count(x0, y0 - 8, x1, y0, shade), 0) << box << ": no shadow below";
+            EXPECT_EQ(shot.count(x0 + 40, y1 + 14, x1 - 40, y1 + 30, shade), 0) << box << ": a shadow above";
+        }
         ui.shutdown();
     }
+}
+
+// Titles draw in their own face; a title in a script that face lacks draws in the bold one, whole. Bold
+// Japanese keeps one weight with its digits: the whole text in the regular face, thickened, so it is
+// hardly wider than the regular text (the bold Latin digits alone would make it clearly wider).
+TEST_P(UiDrawTest, TitlesHaveTheirFaceAndBoldJapaneseKeepsOneWeight) {
+    const auto look = [&](const std::string& s, bool bold, bool display) {
+        std::string t = text(s, "[1, 1, 1, 1]", 300, "left", bold);
+        if (display) t.insert(t.size() - 2, R"(, "display": true)");
+        load(canvas(1, "UI", 0, element(2, "Label", 100, 300, 2700, 480, t)));
+        const Shot shot = draw();
+        ui.shutdown();
+        return shot;
+    };
+    const auto rightmost = [](const Shot& shot) {
+        int most = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (inked(shot.at(x, y))) most = std::max(most, x);
+        return most;
+    };
+    EXPECT_NE(look("TORUS", true, true).rgba, look("TORUS", true, false).rgba) << "the title is in the bold face";
+    EXPECT_EQ(look("日本", true, true).rgba, look("日本", true, false).rgba) << "a Japanese title is not drawn whole in bold";
+    const Shot regular = look("日本 50", false, false), bold = look("日本 50", true, false);
+    EXPECT_GT(bold.countAll(inked), regular.countAll(inked) * 21 / 20) << "bold Japanese is not thicker";
+    EXPECT_LE(rightmost(bold) - rightmost(regular), 5) << "the bold text's digits are in another face";
+}
+
+TEST_P(UiDrawTest, TheDarkCubesFacesAreDistinctMoodsInsideTheirRect) {
+    const std::vector<const char*> faces = {"face_calm", "face_wary", "face_cross", "face_angry", "face_furious"};
+    // Eyes, brows and mouth on a see-through face: some ink, most of the cube left showing.
+    expectDistinctSpritesInside(faces, 0.04, 0.4);
 }
 
 TEST_P(UiDrawTest, FillAmountDrawsTheLeftPartOnly) {
@@ -261,13 +325,17 @@ TEST_P(UiDrawTest, ButtonsLookPressedUnderAFingerAndDimmedWhenNotInteractable) {
     engine::InputSystem input;
     eng->addSystem(&input);
     input.setScreenSize({kWidth, kHeight});
-    const int px = fbX(900), py = fbY(540);
-    EXPECT_EQ(draw().at(px, py).r, 255) << "normal";
+    const int px = fbX(900), py = fbY(540), edge = fbX(608);  // the middle, and just inside the left edge
+    const Shot normal = draw();
+    EXPECT_EQ(normal.at(px, py).r, 255) << "normal";
+    EXPECT_EQ(normal.at(edge, py).r, 255) << "normal, at the edge";
 
     input.fingerDown(0, {static_cast<float>(px), static_cast<float>(kHeight - py)});
     eng->frame(1.0f / 60.0f);
     ASSERT_NE(input.pressedButton(), nullptr);
-    EXPECT_TRUE(near(draw().at(px, py).r, 199)) << "pressed";
+    const Shot pressed = draw();
+    EXPECT_TRUE(near(pressed.at(px, py).r, 199)) << "pressed";
+    EXPECT_EQ(pressed.at(edge, py).r, 0) << "a pressed button sinks: drawn smaller about its middle";
     input.fingerUp(0, {static_cast<float>(px), static_cast<float>(kHeight - py)});
     eng->frame(1.0f / 60.0f);
     EXPECT_EQ(draw().at(px, py).r, 255) << "released";
