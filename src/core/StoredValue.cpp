@@ -37,6 +37,12 @@ int32_t storedIntIn(std::string_view key, int32_t current, int32_t lowest, int32
     return current;
 }
 
+int32_t storedCount(std::string_view key, int32_t current) {
+    engine::PrefStore& store = engine::prefs();
+    if (store.getInt(key, 0) > kStoredCountMax) current = kStoredCountMax;  // the warning says it is kept so
+    return storedIntIn(key, current, 0, kStoredCountMax);
+}
+
 float storedFloatIn(std::string_view key, float current, float lowest, float highest) {
     engine::PrefStore& store = engine::prefs();
     if (!store.hasKey(key)) return current;

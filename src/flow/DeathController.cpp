@@ -106,7 +106,7 @@ int32_t DeathController::coins() const {
 }
 
 void DeathController::onFirstFrame() {
-    HighScore = storedIntIn(prefkeys::kHighScore, HighScore, 0, kStoredCountMax);
+    HighScore = storedCount(prefkeys::kHighScore, HighScore);
     // A run counter: NaN or an infinity would never count back to the offer.
     GetFreeCoinsValue = storedFloatIn(prefkeys::kGetFreeCoinsValue, GetFreeCoinsValue, 0.0f, kStoredAmountMax);
     labelStartHighScore();
@@ -183,8 +183,8 @@ void DeathController::Pause() {
     }
 
     // Without the stats there is no balance to write, and a 0 would replace the saved coins.
-    if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, stats->Coins);
-    store.setInt(prefkeys::kHighScore, HighScore);
+    if (PlayerStats* stats = fromRegistry(&Gf::playerStats)) store.setInt(prefkeys::kCoins, atMostCeiling(stats->Coins));
+    store.setInt(prefkeys::kHighScore, atMostCeiling(HighScore));
     startSequence(Pause2());
 }
 

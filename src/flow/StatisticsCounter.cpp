@@ -71,10 +71,10 @@ void StatisticsCounter::OrgnizeData_1() {
 }
 
 void StatisticsCounter::Load() {
-    // Counts only rise, one at a time: a negative count or one at the end of the int range is refused.
-    for (const ScalarCounter& c : kScalars) this->*c.field = storedIntIn(c.key, this->*c.field, 0, kStoredCountMax);
+    // Counts only rise, one at a time: a negative count is refused, one past the ceiling is kept at it.
+    for (const ScalarCounter& c : kScalars) this->*c.field = storedCount(c.key, this->*c.field);
     size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
-    for (size_t i = 0; i < n; ++i) EnemiesDestroyTimes[i] = storedIntIn(EnemiesDestroyTimesData[i], 0, 0, kStoredCountMax);
+    for (size_t i = 0; i < n; ++i) EnemiesDestroyTimes[i] = storedCount(EnemiesDestroyTimesData[i], 0);
 }
 
 void StatisticsCounter::Save() {
@@ -82,9 +82,10 @@ void StatisticsCounter::Save() {
     ensureLoaded();
     engine::PrefStore& store = engine::prefs();
     engine::PrefStore::Group group(store);
-    for (const ScalarCounter& c : kScalars) store.setInt(c.key, this->*c.field);
+    // A count at the ceiling stays there: written past it, the next load would refuse it.
+    for (const ScalarCounter& c : kScalars) store.setInt(c.key, atMostCeiling(this->*c.field));
     size_t n = std::min(EnemiesDestroyTimes.size(), EnemiesDestroyTimesData.size());
-    for (size_t i = 0; i < n; ++i) store.setInt(EnemiesDestroyTimesData[i], EnemiesDestroyTimes[i]);
+    for (size_t i = 0; i < n; ++i) store.setInt(EnemiesDestroyTimesData[i], atMostCeiling(EnemiesDestroyTimes[i]));
 }
 
 void StatisticsCounter::CountEnemyDestroyed(int32_t enemyType) {

@@ -16,7 +16,7 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), assets_(config_.assetsDir) {
     previous_ = gCurrent;
     gCurrent = this;
-    prefs_ = std::make_unique<PrefStore>(config_.dataDir);
+    prefs_ = std::make_unique<PrefStore>(config_.dataDir, config_.folderLock);
     reports_.reserve(16);
     reportsRunning_.reserve(16);
 }

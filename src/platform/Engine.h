@@ -25,6 +25,7 @@ namespace engine {
 struct EngineConfig {
     std::string assetsDir = "assets";
     std::string dataDir;              // "" keeps the preference store in memory
+    DataDirLock* folderLock = nullptr; // the program's claim on dataDir, which the store keeps checking
     uint64_t seed = 1;
     float physicsStepSeconds = 0.02f; // [s] fixed physics step of scaled time, > 0
 };

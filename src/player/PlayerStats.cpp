@@ -219,10 +219,10 @@ void PlayerStats::Save() {
     engine::PrefStore& store = engine::prefs();
     // A purchase is the coins and what they bought: on disk both or neither.
     engine::PrefStore::Group group(store);
-    store.setInt(prefkeys::kCoins, Coins);
-    store.setInt(prefkeys::kPlayerDamage, PlayerDamage);
-    store.setInt(prefkeys::kUpgradePricePlayerDamage, UpgradePrice_PlayerDamage);
-    store.setInt(prefkeys::kUpgradePriceBaseHealth, UpgradePrice_BaseHealth);
+    store.setInt(prefkeys::kCoins, atMostCeiling(Coins));
+    store.setInt(prefkeys::kPlayerDamage, atMostCeiling(PlayerDamage));
+    store.setInt(prefkeys::kUpgradePricePlayerDamage, atMostCeiling(UpgradePrice_PlayerDamage));
+    store.setInt(prefkeys::kUpgradePriceBaseHealth, atMostCeiling(UpgradePrice_BaseHealth));
     if (const HealthController* health = Gf::health())
         store.setFloat(prefkeys::kMaxStartHealth, health->MaxStartHealth);
 }

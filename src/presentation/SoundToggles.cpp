@@ -2,6 +2,7 @@
 
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/ads/AdConsent.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/Text.h"
@@ -34,15 +35,18 @@ void SoundToggles::describe(engine::FieldVisitor& v) {
     v.field("SoundLabel", SoundLabel);
     v.field("MusicLabel", MusicLabel);
     v.field("VibrationLabel", VibrationLabel);
+    v.field("PrivacyLabel", PrivacyLabel);
     v.field("Languages", Languages);
     v.field("SoundFormat", SoundFormat);
     v.field("MusicFormat", MusicFormat);
     v.field("VibrationFormat", VibrationFormat);
     v.field("OnWord", OnWord);
     v.field("OffWord", OffWord);
+    v.field("PrivacyText", PrivacyText);
     v.op("ToggleSound", [this] { ToggleSound(); });
     v.op("ToggleMusic", [this] { ToggleMusic(); });
     v.op("ToggleVibration", [this] { ToggleVibration(); });
+    v.op("AskPrivacy", [this] { AskPrivacy(); });
 }
 
 void SoundToggles::onEnable() {
@@ -68,6 +72,11 @@ void SoundToggles::ToggleVibration() {
     relabel();
 }
 
+// The answer is stored as the player's; the ads manager carries the stored answer with its next requests.
+void SoundToggles::AskPrivacy() {
+    engine::adConsent().ask([](bool personalised) { engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0); });
+}
+
 void SoundToggles::relabel() {
     const std::string language = engine::prefs().getString(prefkeys::kSelectedLanguageType);
     const int sound = isOn(engine::AudioSystem::kSoundOnKey) ? 1 : 0;
@@ -81,6 +90,7 @@ void SoundToggles::relabel() {
         if (Languages[i] == language) index = i;
     if (SoundLabel) SoundLabel->text = format(pick(SoundFormat, index), pick(sound ? OnWord : OffWord, index));
     if (MusicLabel) MusicLabel->text = format(pick(MusicFormat, index), pick(music ? OnWord : OffWord, index));
+    if (PrivacyLabel) PrivacyLabel->text = pick(PrivacyText, index);
     if (VibrationLabel)
         VibrationLabel->text = format(pick(VibrationFormat, index), pick(vibration ? OnWord : OffWord, index));
     shownLanguage_ = language;

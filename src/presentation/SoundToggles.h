@@ -2,7 +2,10 @@
 // pause menu's): each press flips one, saves it (the audio output's keys, and "Vibration On") and
 // relabels the buttons in the stored language. The audio output reads its keys every frame and the
 // action feedback reads the vibration key before each pulse, so a switch takes effect at once.
-// On the settings canvas of templates/menus.json; its buttons call ToggleSound, ToggleMusic, ToggleVibration.
+// Its privacy choice puts the ads consent question again and stores the answer, which the ads manager
+// carries from then on.
+// On the settings canvas of templates/menus.json; its buttons call ToggleSound, ToggleMusic,
+// ToggleVibration and AskPrivacy.
 #pragma once
 
 #include <string>
@@ -21,9 +24,10 @@ public:
     engine::Ref<engine::Text> SoundLabel;
     engine::Ref<engine::Text> MusicLabel;
     engine::Ref<engine::Text> VibrationLabel;
+    engine::Ref<engine::Text> PrivacyLabel;  // the privacy choice, which puts the ads consent question again
     // Per language, in the order of Languages: "%s" in a format takes the state word.
     std::vector<std::string> Languages;  // "English", "Arabic", ...; the first is the fallback
-    std::vector<std::string> SoundFormat, MusicFormat, VibrationFormat, OnWord, OffWord;
+    std::vector<std::string> SoundFormat, MusicFormat, VibrationFormat, OnWord, OffWord, PrivacyText;
 
     void describe(engine::FieldVisitor& v) override;
     void onEnable() override;
@@ -32,6 +36,7 @@ public:
     void ToggleSound();
     void ToggleMusic();
     void ToggleVibration();
+    void AskPrivacy();
 
 private:
     void relabel();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Gf.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/log/Log.h"
 #include "services/ZuboAdsManager.h"
 
@@ -37,9 +38,8 @@ void GoogleAds::describe(engine::FieldVisitor& v) {
     v.op("CustomSizeOrgnizer", [this] { CustomSizeOrgnizer(); });
 }
 
-// Runs whatever network serves and whether or not ads are removed.
+// Runs whatever network serves and whether or not ads are removed, once the player's consent is known.
 void GoogleAds::onFirstFrame() {
-    engine::secondAdClient().initialize([] {});
     const engine::AdIds& ids = engine::adIds();
     adUnitRewardedAd = ids.rewarded;
     adUnitInterstitialAd = ids.interstitial;
@@ -49,21 +49,106 @@ void GoogleAds::onFirstFrame() {
         adUnitInterstitialAd = ids.testInterstitial;
         adUnitBannerAd = ids.testBanner;
     }
+    firstFrameSeen_ = true;
+    if (mayRequest()) consentKnown();
+}
+
+void GoogleAds::consentKnown() {
+    if (!firstFrameSeen_ || begun_) return;  // the ids come with the first frame
+    begun_ = true;
+    engine::secondAdClient().initialize([] {});
     requestRewardedVideoAd();
     requestInterstitialVideoAd();
 }
 
+void GoogleAds::onDestroy() { engine::holdAudio(this, false); }
+
+bool GoogleAds::mayRequest() const {
+    const ZuboAdsManager* manager = Gf::ads();
+    return !manager || manager->adsMayBeRequested();
+}
+
+engine::AdRequest GoogleAds::request() const {
+    const ZuboAdsManager* manager = Gf::ads();
+    return engine::AdRequest{!manager || manager->personalisedAds()};
+}
+
 void GoogleAds::requestRewardedVideoAd() {
+    if (!mayRequest()) return;
     rewardedAd = engine::secondAdClient().createRewardedAd(adUnitRewardedAd);
     attachRewardedHandlers();  // so that its load failure is heard, not only the events after a show
-    if (rewardedAd) rewardedAd->load();
+    if (rewardedAd) rewardedAd->load(request());
     engine::log::info("Requesting rewarded Ad...");
 }
 
 void GoogleAds::requestInterstitialVideoAd() {
+    if (!mayRequest()) return;
     interstitialAd = engine::secondAdClient().createInterstitialAd(adUnitInterstitialAd);
-    if (interstitialAd) interstitialAd->load();
+    attachInterstitialHandlers();
+    if (interstitialAd) interstitialAd->load(request());
     engine::log::info("Requesting interstitial Ad...");
+}
+
+void GoogleAds::attachInterstitialHandlers() {
+    if (!interstitialAd) return;
+    engine::Ref<GoogleAds> self(this);
+    engine::InterstitialAdHandlers h;
+    h.opening = [self] {
+        if (self) self->HandleInterstitialAdOpening();
+    };
+    h.closed = [self] {
+        if (self) self->HandleInterstitialAdClosed();
+    };
+    h.failedToShow = [self](const std::string& m) {
+        if (self) self->HandleInterstitialAdFailedToShow(m);
+    };
+    interstitialAd->setHandlers(std::move(h));
+}
+
+void GoogleAds::attachBannerHandlers() {
+    if (!bannerView) return;
+    engine::Ref<GoogleAds> self(this);
+    engine::BannerViewHandlers h;
+    h.loaded = [self](float points) {
+        if (self) self->HandleBannerLoaded(points);
+    };
+    h.failedToLoad = [self](const std::string& m) {
+        if (self) self->HandleBannerFailedToLoad(m);
+    };
+    h.hidden = [self] {
+        if (self) self->HandleBannerHidden();
+    };
+    bannerView->setHandlers(std::move(h));
+}
+
+// The ad covers the game: its sound waits until the game is back. The game's own end-of-interstitial
+// rules belong to the first network's reports; these events serve the sound alone.
+void GoogleAds::HandleInterstitialAdOpening() {
+    engine::log::info("HandleInterstitialAdOpening event received");
+    engine::holdAudio(this, true);
+}
+
+void GoogleAds::HandleInterstitialAdClosed() {
+    engine::log::info("HandleInterstitialAdClosed event received");
+    engine::holdAudio(this, false);
+}
+
+void GoogleAds::HandleInterstitialAdFailedToShow(const std::string& message) {
+    engine::log::info("HandleInterstitialAdFailedToShow event received with message: " + message);
+    engine::holdAudio(this, false);
+}
+
+void GoogleAds::HandleBannerLoaded(float heightPoints) {
+    engine::log::info("HandleBannerLoaded event received, " + std::to_string(static_cast<int>(std::lround(heightPoints))) +
+                      " points high");
+}
+
+void GoogleAds::HandleBannerFailedToLoad(const std::string& message) {
+    engine::log::info("HandleBannerFailedToLoad event received with message: " + message);
+}
+
+void GoogleAds::HandleBannerHidden() {
+    engine::log::info("HandleBannerHidden event received");
 }
 
 void GoogleAds::ShowInterstitialAD() {
@@ -133,8 +218,10 @@ void GoogleAds::CustomSizeOrgnizer() {
 void GoogleAds::RequestAndShowBanner() {
     CustomSizeOrgnizer();
     const engine::AdSize size = UseCustomSize > 0.0f ? engine::AdSize{W, H} : engine::kStandardBannerSize;
+    if (!mayRequest()) return;
     bannerView = engine::secondAdClient().createBannerView(adUnitBannerAd, size, engine::AdPosition::Bottom);
-    if (bannerView) bannerView->load();
+    attachBannerHandlers();
+    if (bannerView) bannerView->load(request());
 }
 
 void GoogleAds::HandleRewardedAdLoaded() {
@@ -155,15 +242,18 @@ engine::Sequence GoogleAds::RequestRewardedLater() {
 
 void GoogleAds::HandleRewardedAdOpening() {
     engine::log::info("HandleRewardedAdOpening event received");
+    engine::holdAudio(this, true);
 }
 
 void GoogleAds::HandleRewardedAdFailedToShow(const std::string& message) {
     engine::log::info("HandleRewardedAdFailedToShow event received with message: " + message);
+    engine::holdAudio(this, false);
     startSequence(ReplaceRewarded());
 }
 
 void GoogleAds::HandleRewardedAdClosed() {
     engine::log::info("HandleRewardedAdClosed event received");
+    engine::holdAudio(this, false);
     startSequence(ReplaceRewarded());  // the next offer needs an ad of its own
 }
 

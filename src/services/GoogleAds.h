@@ -4,6 +4,8 @@
 // earned-reward event back to the ads manager, which pays the free coins. A rewarded ad that was shown
 // (watched, skipped or closed) or failed to show is replaced at once, and a load that found no ad is
 // tried again a little later, so the free-coins offer comes back without a press that does nothing.
+// Nothing is asked of the network before the player's consent answer is known (the ads manager asks),
+// and every request carries it. While its full-screen ads cover the game, the game's sound is held.
 // One per scene, reached as Gf::master->googleAds; the ads manager calls it, the client's events reach it.
 #pragma once
 
@@ -30,6 +32,9 @@ public:
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
+    void onDestroy() override;
+    // The consent answer is known: initialise the network and make the first requests (once).
+    void consentKnown();
 
     void requestRewardedVideoAd();
     void requestInterstitialVideoAd();
@@ -44,9 +49,21 @@ public:
     void HandleRewardedAdFailedToShow(const std::string& message);
     void HandleRewardedAdClosed();
     void HandleUserEarnedReward(const engine::AdReward& reward);
+    void HandleInterstitialAdOpening();
+    void HandleInterstitialAdClosed();
+    void HandleInterstitialAdFailedToShow(const std::string& message);
+    void HandleBannerLoaded(float heightPoints);
+    void HandleBannerFailedToLoad(const std::string& message);
+    void HandleBannerHidden();
 
 private:
+    bool mayRequest() const;
+    engine::AdRequest request() const;
     void attachRewardedHandlers();
+    void attachInterstitialHandlers();
+    void attachBannerHandlers();
+    bool firstFrameSeen_ = false;
+    bool begun_ = false;
     engine::Sequence RequestRewardedLater();
     engine::Sequence ReplaceRewarded();
     bool retryPending_ = false;

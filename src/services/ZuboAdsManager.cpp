@@ -10,7 +10,9 @@
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
 #include "platform/Engine.h"
+#include "platform/ads/AdConsent.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ShadowEffect.h"
@@ -114,6 +116,7 @@ void ZuboAdsManager::describe(engine::FieldVisitor& v) {
     v.op("PlayRewardedVideoAD", [this] { PlayRewardedVideoAD(); });
     v.op("RemoveAds", [this] { RemoveAds(); });
     v.op("ChangeTestBool", [this] { ChangeTestBool(); });
+    v.op("AskConsentAgain", [this] { AskConsentAgain(); });
 }
 
 // Runs before any first frame of the scene, so the second network sees the final test mode.
@@ -142,12 +145,52 @@ void ZuboAdsManager::onFirstFrame() {
     }
     engine::firstAdClient().setReceiver(this);
     registered_ = true;
-    InitializeAdvertisement();
+    gatherConsent();
 }
 
 void ZuboAdsManager::onDestroy() {
     if (registered_) engine::firstAdClient().setReceiver(nullptr);
     registered_ = false;
+    engine::holdAudio(this, false);
+}
+
+// No ad is asked for before the player's answer. A stored answer goes at once; otherwise the consent
+// service says whether this player must be asked (the law of the region) and, if so, asks once.
+// An answer is stored even when its scene is gone by then: it was the player's.
+void ZuboAdsManager::gatherConsent() {
+    engine::PrefStore& store = engine::prefs();
+    if (store.hasKey(prefkeys::kAdsConsent)) {
+        consentAnswered(store.getInt(prefkeys::kAdsConsent, 0) != 0);
+        return;
+    }
+    engine::Ref<ZuboAdsManager> self(this);
+    engine::adConsent().requestInfo([self](engine::ConsentNeed need) {
+        if (!self) return;
+        if (need == engine::ConsentNeed::NotRequired) {
+            self->consentAnswered(true);
+            return;
+        }
+        engine::adConsent().ask([self](bool personalised) {
+            engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0);
+            if (self) self->consentAnswered(personalised);
+        });
+    });
+}
+
+// The answer reaches this manager through the store (onFrame), as one given on the settings canvas does.
+void ZuboAdsManager::AskConsentAgain() {
+    engine::adConsent().ask([](bool personalised) { engine::prefs().setInt(prefkeys::kAdsConsent, personalised ? 1 : 0); });
+}
+
+// Both networks learn the answer before their first request and whenever it changes.
+void ZuboAdsManager::consentAnswered(bool personalised) {
+    personalised_ = personalised;
+    engine::firstAdClient().setPersonalisedAds(personalised);
+    engine::log::info(std::string("Ads consent: ") + (personalised ? "personalised" : "non-personalised"));
+    if (consentKnown_) return;
+    consentKnown_ = true;
+    InitializeAdvertisement();
+    if (GoogleAds* second = Gf::secondAds()) second->consentKnown();
 }
 
 bool ZuboAdsManager::offerReady() const {
@@ -163,6 +206,11 @@ bool ZuboAdsManager::offerReady() const {
 // none loaded either, so the button waits behind it; a skipped or closed ad leaves it waiting for the
 // next one, which the second network requests at once.
 void ZuboAdsManager::onFrame() {
+    // A new answer to the consent question (the settings' privacy choice) goes with every later request.
+    if (engine::PrefStore& store = engine::prefs(); store.hasKey(prefkeys::kAdsConsent)) {
+        const bool personalised = store.getInt(prefkeys::kAdsConsent, 0) != 0;
+        if (!consentKnown_ || personalised != personalised_) consentAnswered(personalised);
+    }
     if (!FreeCoinButton || !FreeCoinButton->activeInHierarchy() || offerPaid_) return;
     const bool ready = offerReady();
     setActive(FreeCoinLoadingAd, !ready);
@@ -276,14 +324,28 @@ engine::Sequence ZuboAdsManager::ShowBannerAdWhenReady() {
 }
 
 void ZuboAdsManager::onAdReady(const std::string&) {}
-void ZuboAdsManager::onAdStart(const std::string&) {}
+
+// A full-screen ad covers the game: its sound waits for the game to be back (finish or error). The
+// game's rules hear the finish below as before; the hold is the sound's and the platform's alone.
+void ZuboAdsManager::onAdStart(const std::string&) { engine::holdAudio(this, true); }
 
 void ZuboAdsManager::onAdError(const std::string&) {
+    engine::holdAudio(this, false);
     if (isFreeCoin) freeCoinGrant();
     engine::log::info("Ad Did Error");
 }
 
+void ZuboAdsManager::onBannerLoaded(const std::string& placement, float heightPoints) {
+    engine::log::info("Banner " + placement + " shown, " + std::to_string(static_cast<int>(heightPoints + 0.5f)) +
+                      " points high");
+}
+
+void ZuboAdsManager::onBannerError(const std::string& message) { engine::log::info("Banner error: " + message); }
+
+void ZuboAdsManager::onBannerHidden(const std::string& placement) { engine::log::info("Banner " + placement + " hidden"); }
+
 void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult result) {
+    engine::holdAudio(this, false);
     const bool rewardPending = placement == rewardedVideoAD && isFreeCoin;
     switch (result) {
         case engine::ShowResult::Finished:
@@ -319,6 +381,9 @@ void ZuboAdsManager::RemoveAds() {
     if (Gf* g = registry(); g && g->RemoveAdsButton) g->RemoveAdsButton->gameObject().setActive(false);
     isEnabledMaster = 0;
     engine::prefs().setInt(prefkeys::kAdsIsEnabledMaster, 0);
+    // Paid for: the banner of this run goes too, not only those of later runs.
+    engine::firstAdClient().hideBanner();
+    if (GoogleAds* second = Gf::secondAds(); second && second->bannerView) second->bannerView->hide();
 }
 
 void ZuboAdsManager::ChangeTestBool() {

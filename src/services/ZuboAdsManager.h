@@ -1,7 +1,9 @@
 // The ads manager: every ad decision of the game. It keeps whether ads are on or removed, picks the ad
 // network for each request, shows an interstitial on pause, a banner at run start, runs the rewarded
 // free-coins offer and pays it, undoes an interstitial's effects when it ends, and holds the hidden
-// test-ads switch.
+// test-ads switch. Before its first request it asks for the player's consent where the law needs it
+// (once; the answer is stored, and the settings' privacy choice asks again), and every request of both
+// networks carries the answer. While a full-screen ad covers the game the game's sound is held.
 // One per scene, reached as Gf::master->zuboAdsManager; the pause menu, the death controller, the
 // remove-ads panel, the second network and scene buttons call it; the first network reports to it.
 #pragma once
@@ -61,12 +63,20 @@ public:
     void RemoveAds();
     void ChangeTestBool();
     void InitializeAdvertisement();
+    // The settings' privacy choice: the consent question again; the new answer applies to every later request.
+    void AskConsentAgain();
+    // Whether ads may be asked for (the consent answer is known) and whether they may be personalised.
+    bool adsMayBeRequested() const { return consentKnown_; }
+    bool personalisedAds() const { return personalised_; }
 
     // Reports of the first network.
     void onAdReady(const std::string& placement) override;
     void onAdError(const std::string& message) override;
     void onAdStart(const std::string& placement) override;
     void onAdFinish(const std::string& placement, engine::ShowResult result) override;
+    void onBannerLoaded(const std::string& placement, float heightPoints) override;
+    void onBannerError(const std::string& message) override;
+    void onBannerHidden(const std::string& placement) override;
 
     // Whether a press of the free-coins button would show its ad now (or pay at once, ads removed):
     // a rewarded ad is loaded on the network that serves, and the offer was not already paid.
@@ -80,7 +90,11 @@ private:
     void endOfInterstitial(const std::string& placement);
     engine::Sequence FreeCoinButtonFalse();
     engine::Sequence ShowBannerAdWhenReady();
+    void gatherConsent();
+    void consentAnswered(bool personalised);
     bool registered_ = false;
+    bool consentKnown_ = false;
+    bool personalised_ = true;
     bool offerPaid_ = false;  // the button is on its way out after paying
 };
 

@@ -39,8 +39,12 @@ public:
     std::string gameId;
     bool testMode = false;
     int initializations = 0;
+    std::vector<bool> personalisedAnswers;  // each consent answer the network was given
+    int bannerHides = 0;
 
     void setReceiver(engine::AdReportReceiver* r) override { receiver = r; }
+    void setPersonalisedAds(bool personalised) override { personalisedAnswers.push_back(personalised); }
+    void hideBanner() override { ++bannerHides; }
     void initialize(const std::string& id, bool test) override {
         gameId = id;
         testMode = test;
@@ -59,8 +63,12 @@ public:
     bool loaded = false;
     int loads = 0;
     int shows = 0;
+    std::vector<bool> personalised;  // what each load asked for
     void setHandlers(engine::RewardedAdHandlers h) override { handlers = std::move(h); }
-    void load() override { ++loads; }
+    void load(const engine::AdRequest& r) override {
+        ++loads;
+        personalised.push_back(r.personalised);
+    }
     bool isLoaded() const override { return loaded; }
     void show() override {
         ++shows;
@@ -71,10 +79,16 @@ public:
 class FakeInterstitial final : public engine::InterstitialAd {
 public:
     std::string id;
+    engine::InterstitialAdHandlers handlers;
     bool loaded = false;
     int loads = 0;
     int shows = 0;
-    void load() override { ++loads; }
+    std::vector<bool> personalised;
+    void setHandlers(engine::InterstitialAdHandlers h) override { handlers = std::move(h); }
+    void load(const engine::AdRequest& r) override {
+        ++loads;
+        personalised.push_back(r.personalised);
+    }
     bool isLoaded() const override { return loaded; }
     void show() override {
         ++shows;
@@ -86,8 +100,17 @@ class FakeBanner final : public engine::BannerView {
 public:
     std::string id;
     engine::AdSize adSize;
+    engine::BannerViewHandlers handlers;
     int loads = 0;
-    void load() override { ++loads; }
+    int hides = 0;
+    std::vector<bool> personalised;
+    void setHandlers(engine::BannerViewHandlers h) override { handlers = std::move(h); }
+    void load(const engine::AdRequest& r) override {
+        ++loads;
+        personalised.push_back(r.personalised);
+    }
+    void hide() override { ++hides; }
+    float heightPoints() const override { return 0; }
     engine::AdSize size() const override { return adSize; }
     const std::string& adUnitId() const override { return id; }
 };

@@ -149,7 +149,7 @@ TEST_F(LocalAdNetworkTest, TheSecondNetworksRewardedAdLoadsShowsAndRewardsOnlyWh
             h.closed = [&] { events.push_back("closed"); };
             h.userEarnedReward = [&](const engine::AdReward& r) { events.push_back("reward " + r.type); };
             ad->setHandlers(h);
-            ad->load();
+            ad->load(engine::AdRequest{});
             runSeconds(delay() + 0.1);
             EXPECT_EQ(ad->isLoaded(), fill > 0);
             if (fill == 0) {

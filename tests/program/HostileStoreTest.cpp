@@ -3,6 +3,8 @@
 // value is written into a fresh data folder, then a short headless autoplay must end normally, play
 // (cubes come and die), keep its counters sane and break no invariant.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -98,10 +100,16 @@ TEST_P(HostileStore, EveryValueStartsAGameThatPlays) {
         EXPECT_EQ(summary["frames"], kFrames) << line;
         EXPECT_EQ(summary["invariant_breaks"], 0) << line;
         EXPECT_GT(summary["cubes_created"].get<int64_t>(), 0) << "the waves came: " << line;
-        EXPECT_GT(summary["kills"].get<int64_t>(), 0) << "taps hurt: " << line;
+        // A count past the ceiling is kept at it and counts no further: the runs or kills it counts add
+        // nothing to the summary then, and the store holds the ceiling.
+        const int32_t* startedAt = std::get_if<int32_t>(&value);
+        const bool pastCeiling = startedAt && *startedAt > game::kStoredCountMax;
+        const bool runsAtCeiling = pastCeiling && row.key == game::prefkeys::kStatisticsPlayTimes;
+        const bool killsAtCeiling = pastCeiling && row.key == game::prefkeys::statisticsTypeKey(0);
+        EXPECT_GT(summary["kills"].get<int64_t>(), killsAtCeiling ? -1 : 0) << "taps hurt: " << line;
         EXPECT_GT(summary["game_seconds"].get<double>(), 6.0) << "the game did not freeze: " << line;
         const int64_t runs = summary["runs"].get<int64_t>();
-        EXPECT_GE(runs, 1) << line;
+        EXPECT_GE(runs, runsAtCeiling ? 0 : 1) << line;
         EXPECT_LE(runs, kMostRuns) << "no run starts over and over: " << line;
 
         // The counters the game keeps stay counts, whatever they started from.
@@ -112,11 +120,18 @@ TEST_P(HostileStore, EveryValueStartsAGameThatPlays) {
             EXPECT_GE(n, 0) << key;
             EXPECT_LE(n, game::kStoredCountMax) << key;
         }
-        int64_t runsBefore = 0;  // a count in range is kept and counted on; a refused one starts from 0
-        if (const int32_t* n = std::get_if<int32_t>(&value); n && row.key == game::prefkeys::kStatisticsPlayTimes &&
-                                                             *n >= 0 && *n <= game::kStoredCountMax)
-            runsBefore = *n;
-        EXPECT_LE(after.getInt(game::prefkeys::kStatisticsPlayTimes, 0), runsBefore + kMostRuns);
+        // A count in range is kept and counted on, one past the ceiling kept at it; a refused one starts from 0.
+        int64_t runsBefore = 0;
+        if (const int32_t* n = std::get_if<int32_t>(&value); n && row.key == game::prefkeys::kStatisticsPlayTimes && *n >= 0)
+            runsBefore = std::min(*n, game::kStoredCountMax);
+        if (killsAtCeiling) {
+            EXPECT_EQ(after.getInt(row.key, 0), game::kStoredCountMax);
+        }
+        if (runsAtCeiling) {
+            EXPECT_EQ(after.getInt(game::prefkeys::kStatisticsPlayTimes, 0), game::kStoredCountMax);
+        } else {
+            EXPECT_LE(after.getInt(game::prefkeys::kStatisticsPlayTimes, 0), runsBefore + kMostRuns);
+        }
     }
 }
 

@@ -301,7 +301,8 @@ TEST(Screenshot, TheBinaryWritesAPngOfTheArenaUnderTheOffscreenDriver) {
     // menu overlay may dim both, so the probes compare hues, not levels.)
     const unsigned char* sky = img + 3 * (10 * w + 10);
     const unsigned char* floor = img + 3 * ((h - 10) * w + w / 2);
-    EXPECT_GT(sky[2], sky[0] + 25) << "blue sky";
+    EXPECT_GT(sky[2] * 2, sky[0] * 3) << "blue sky";  // blue well above red at any dimming
+    EXPECT_GT(sky[2], sky[1]) << "blue sky";
     EXPECT_GT(floor[0], 40);
     EXPECT_LT(std::abs(floor[0] - floor[2]), 30) << "a grey floor, not the sky";
     stbi_image_free(img);

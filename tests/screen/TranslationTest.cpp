@@ -38,7 +38,7 @@ const std::set<std::pair<std::string, std::string>> kSameWord = {
 bool writtenWhenShown(const std::string& path) {
     return path == "Hud/Death/Panel2/Entries/Score" || path == "Hud/Death/Panel2/Entries/HighScore" ||
            path == "Menus/Settings/Sound/Label" || path == "Menus/Settings/Music/Label" ||
-           path == "Menus/Settings/Vibration/Label";
+           path == "Menus/Settings/Vibration/Label" || path == "Menus/Settings/Privacy/Label";
 }
 
 class Translation : public ScreenFixture {

@@ -403,7 +403,7 @@ TEST_F(StoreTest, UndecodableRowsAreSkippedWithAWarning) {
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
                            "INSERT INTO prefs VALUES('Good Int', 0, 5), ('Good Float', 1, 2.5),"
-                           " ('Good Text', 2, 'ok'), ('Text As Int', 0, 'x'), ('Too Big', 0, 5000000000),"
+                           " ('Good Text', 2, 'ok'), ('Text As Int', 0, 'x'), ('HighScore', 0, 5000000000),"
                            " ('Unknown Type', 9, 1), ('Blob As Int', 0, x'00ff');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -413,8 +413,12 @@ TEST_F(StoreTest, UndecodableRowsAreSkippedWithAWarning) {
     EXPECT_EQ(store.getInt("Good Int"), 5);
     EXPECT_EQ(store.getFloat("Good Float"), 2.5f);
     EXPECT_EQ(store.getString("Good Text"), "ok");
-    for (std::string_view key : {"Text As Int", "Too Big", "Unknown Type", "Blob As Int"}) expectAbsent(store, key);
+    for (std::string_view key : {"Text As Int", "HighScore", "Unknown Type", "Blob As Int"}) expectAbsent(store, key);
     EXPECT_EQ(engine::log::count(Level::Warning, "skipped 4"), 1);
+    // The line names every key it skipped, and why a number was not taken.
+    EXPECT_EQ(engine::log::count(Level::Warning, "'HighScore' (an integer beyond 32 bits)"), 1);
+    for (const char* key : {"'Text As Int'", "'Unknown Type'", "'Blob As Int'"})
+        EXPECT_EQ(engine::log::count(Level::Warning, key), 1) << key;
     EXPECT_EQ(engine::log::count(Level::Error, "prefs"), 0);
     EXPECT_TRUE(store_test::namesStartingWith(dir_.path(), "prefs.db.damaged-").empty());
     EXPECT_TRUE(store.isPersistent());

@@ -225,41 +225,14 @@ TEST_P(BadStoreFileRun, ProgramSaysWhatIsWrongStartsAndPlays) {
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreFileRun, ::testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// A small file system of our own, filled to the brim, where we may mount one (root); otherwise a cap
-// on file sizes at the size of the saved file, which fails the same writes the same way.
-class FullDisk {
-public:
-    explicit FullDisk(const std::string& dir) : dir_(dir) {
-        fs::create_directories(dir);
-        mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-    }
-    ~FullDisk() {
-        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    // Takes up what space is left, so that not one more page fits.
-    void fill() {
-        if (!mounted_) return;
-        const int fd = open((dir_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        while (write(fd, block.data(), 1) > 0) {
-        }
-        close(fd);
-    }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-};
-
 TEST(FullDiskRun, ProgramKeepsPlayingFromMemoryAndTheSavedFileSurvives) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    FullDisk disk(data);
+    // A full disk where we may mount one (root); otherwise a cap on file sizes at the size of the saved
+    // file, which fails the same writes the same way.
+    store_test::SmallDisk disk(data, "1m");
     const std::string before = savedFile(data);
-    disk.fill();
+    disk.fillLeaving(0);
     Launch how;
     if (!disk.mounted()) how.fileSizeLimit = before.size();
 
@@ -274,7 +247,7 @@ TEST(FullDiskRun, ProgramKeepsPlayingFromMemoryAndTheSavedFileSurvives) {
     EXPECT_TRUE(store_test::namesStartingWith(data, "prefs.db.damaged-").empty()) << "a full disk is no damage";
 
     // With the space back, the file still holds what it held: nothing half-written replaced it.
-    fs::remove(data + "/filler");
+    disk.empty();
     engine::log::setConsoleEnabled(false);
     engine::log::clearHistory();
     {

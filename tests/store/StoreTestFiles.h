@@ -3,7 +3,13 @@
 // Used only by the tests in tests/store.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,5 +68,42 @@ inline std::vector<std::string> namesStartingWith(const std::string& dir, const 
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A small file system of our own (a tmpfs mounted over dir), where we may mount one (root), to fill
+// up to a chosen free space: a nearly full disk that is really full, not a cap on file sizes.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
+        fs::create_directories(dir);
+        mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size + ",mode=0755").c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    uint64_t freeBytes() const {
+        struct statvfs st {};
+        return statvfs(dir_.c_str(), &st) == 0 ? uint64_t{st.f_bavail} * st.f_frsize : 0;
+    }
+    // Takes up the space until at most `left` bytes are free (0: not one more byte fits).
+    void fillLeaving(uint64_t left) {
+        if (!mounted_) return;
+        const int fd = open((dir_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const std::string block(4096, 'f');
+        for (uint64_t free = freeBytes(); free > left; free = freeBytes()) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), free - left));
+            if (write(fd, block.data(), n) <= 0) break;
+        }
+        close(fd);
+    }
+    void empty() { fs::remove(dir_ + "/filler"); }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
 
 }  // namespace store_test

@@ -34,7 +34,9 @@ void expectAFullFrame(const std::string& png, int width, int height) {
     EXPECT_EQ(h, height);
     for (int x : {8, w - 8}) {
         const unsigned char* sky = img + 3 * (8 * w + x);
-        EXPECT_GT(sky[2], sky[0] + 25) << "the sky at the top, x " << x;
+        // A hue, not a level: the sign-in prompt of a first start dims the whole picture.
+        EXPECT_GT(sky[2] * 2, sky[0] * 3) << "the sky at the top, x " << x;
+        EXPECT_GT(sky[2], sky[1]) << "the sky at the top, x " << x;
     }
     const unsigned char* floor = img + 3 * ((h * 2 / 3) * w + w / 2 + w / 5);
     EXPECT_GT(floor[0], 40) << "the floor in the lower middle";

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <iterator>
 #include <fstream>
 #include <sstream>
@@ -137,10 +140,22 @@ ScriptStep parseStep(const json& j) {
         if (values != 1) throw StepError{"a pref step takes one of 'int', 'float', 'text'"};
         if (j.contains("int")) {
             if (!j["int"].is_number_integer()) throw StepError{"field 'int': expected an integer"};
+            // A stored int is 32 bits: a larger number would be stored as some other number.
+            const bool fits = j["int"].is_number_unsigned()
+                                  ? j["int"].get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()}
+                                  : j["int"].get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                        j["int"].get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (!fits) throw StepError{"field 'int': " + j["int"].dump() + " is outside the 32-bit integers a preference holds"};
             s.prefType = "int";
             s.prefValue = std::to_string(j["int"].get<int32_t>());
         } else if (j.contains("float")) {
             if (!j["float"].is_number()) throw StepError{"field 'float': expected a number"};
+            // A stored float is 32 bits: beyond its largest value it would be infinite, below its
+            // smallest step it would be 0, neither of them the number written.
+            const double value = j["float"].get<double>();
+            const double size = std::fabs(value);
+            if (size > std::numeric_limits<float>::max() || (size != 0 && size < std::numeric_limits<float>::denorm_min()))
+                throw StepError{"field 'float': " + j["float"].dump() + " is outside the 32-bit floats a preference holds"};
             s.prefType = "float";
             s.prefValue = j["float"].dump();
         } else {
@@ -273,7 +288,7 @@ void ScriptPlayer::run(const ScriptStep& s, engine::Scene& scene, const engine::
                                    s.prefType);
             engine::PrefStore& prefs = scene.engine().prefs();
             if (s.prefType == "int") prefs.setInt(s.name, std::stoi(s.prefValue));
-            else if (s.prefType == "float") prefs.setFloat(s.name, std::stof(s.prefValue));
+            else if (s.prefType == "float") prefs.setFloat(s.name, std::strtof(s.prefValue.c_str(), nullptr));
             else prefs.setString(s.name, s.prefValue);
             break;
         }

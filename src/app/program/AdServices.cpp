@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/store/PrefStore.h"
 
 namespace app {
 
@@ -60,18 +62,59 @@ engine::LocalAdNetworkConfig localAdNetworkConfigFrom(const Settings& s, uint64_
     return c;
 }
 
+namespace {
+// The consent question in the language the player chose, as the consent SDK speaks the phone's.
+// Arabic is in presentation forms, visual order, one line at a time, like every Arabic text of the game.
+engine::AdConsentTexts adConsentTexts() {
+    struct Row {
+        std::string_view language;
+        engine::AdConsentTexts texts;
+    };
+    static const Row kRows[] = {
+        {"Arabic", {".ﺔﻴﻧﺎﺠﻣ ﺔﺒﻌﻠﻟﺍ ﻩﺬﻫ ﻲﻘﺒﺗ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ\nﺯﺎﻬﺠﻟﺍ ﺍﺬﻫ ﺕﺎﻧﺎﻴﺑ ﻡﺍﺪﺨﺘﺳﺎﺑ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺕﺎﻜﺒﺸﻟ ﺢﻤﺴﺗ ﻞﻫ\n؟ﺎﻫﺍﺮﺗ ﻲﺘﻟﺍ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺭﺎﻴﺘﺧﻻ﻿", "ﺔﺼﺼﺨﻣ ﺕﺎﻧﻼ﻿ﻋﺇ", "ﺔﺼﺼﺨﻣ ﺮﻴﻏ ﺕﺎﻧﻼ﻿ﻋﺇ"}},
+        {"France", {"Les publicités financent ce jeu. Les régies publicitaires peuvent-elles utiliser les données de cet appareil pour choisir les publicités que vous voyez ?", "Publicités personnalisées", "Publicités non personnalisées"}},
+        {"German", {"Werbung hält dieses Spiel kostenlos. Dürfen die Werbenetzwerke Daten dieses Geräts nutzen, um die Werbung für dich auszuwählen?", "Personalisierte Werbung", "Nicht personalisierte Werbung"}},
+        {"Spain", {"Los anuncios mantienen este juego gratis. ¿Pueden las redes publicitarias usar datos de este dispositivo para elegir los anuncios que ves?", "Anuncios personalizados", "Anuncios no personalizados"}},
+        {"Italy", {"La pubblicità rende gratuito questo gioco. Le reti pubblicitarie possono usare i dati di questo dispositivo per scegliere gli annunci che vedi?", "Annunci personalizzati", "Annunci non personalizzati"}},
+        {"Japan", {"広告のおかげで​このゲームは​無料です。広告ネットワークが​この端末の​データを使って​表示する広告を​選んでも​よいですか？", "パーソナライズ広告", "非パーソナライズ広告"}},
+    };
+    const std::string language = engine::prefs().getString(game::prefkeys::kSelectedLanguageType);
+    for (const Row& row : kRows)
+        if (row.language == language) return row.texts;
+    return {};
+}
+}  // namespace
+
+engine::LocalAdConsentConfig adConsentConfigFrom(const Settings& s, bool windowed) {
+    engine::LocalAdConsentConfig c;
+    c.texts = adConsentTexts;
+    c.required = s.getBool("consent.required", c.required);
+    // "ui" asks the player; "personalised" and "non_personalised" answer at once. Without a window,
+    // "headless_answer" decides.
+    const std::string prompt = s.getString("consent.prompt", "ui");
+    const std::string answer = windowed && prompt != "ui" ? prompt : s.getString("consent.headless_answer", "personalised");
+    c.showPrompt = windowed && prompt == "ui";
+    c.autoPersonalised = answer != "non_personalised";
+    return c;
+}
+
 void AdServices::reseed(uint64_t seed) { network.reseed(networkSeed(seed)); }
 
-AdServices::AdServices(const Settings& settings, uint64_t seed) : network(localAdNetworkConfigFrom(settings, seed)) {
+AdServices::AdServices(const Settings& settings, uint64_t seed, bool windowed)
+    : network(localAdNetworkConfigFrom(settings, seed)), consent(adConsentConfigFrom(settings, windowed)), settings_(settings) {
     engine::setAdIds(adIdsFrom(settings));
     engine::installFirstAdClient(&network);
     engine::installSecondAdClient(&network);
+    engine::installAdConsent(&consent);
 }
 
 AdServices::~AdServices() {
+    engine::installAdConsent(nullptr);
     engine::installFirstAdClient(nullptr);
     engine::installSecondAdClient(nullptr);
 }
+
+void AdServices::setWindowed(bool windowed) { consent.setPromptMode(adConsentConfigFrom(settings_, windowed).showPrompt); }
 
 void AdServices::attach(engine::Engine& engine) {
     engine.addSystem(&network);

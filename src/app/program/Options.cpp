@@ -308,6 +308,15 @@ std::optional<int> prepareStart(const std::vector<std::string>& args, const std:
         return kExitDone;
     }
 
+    // Every scene of the build, its templates and animations, checked as --validate checks them: a broken
+    // later arena must stop the start here, not end the game when the player reaches it.
+    if (std::vector<std::string> errors = engine::validateAssets(options.assetsDir); !errors.empty()) {
+        // One line at the door; --validate lists every problem.
+        std::cerr << errors.front();
+        if (errors.size() > 1) std::cerr << " (and " << errors.size() - 1 << " more: --validate lists them)";
+        std::cerr << "\n";
+        return kExitRefused;
+    }
     std::string error;
     if (!loadSettings(settingsFile, plan.settings, error)) {
         std::cerr << error << "\n";
@@ -341,6 +350,13 @@ std::optional<int> prepareStart(const std::vector<std::string>& args, const std:
     };
     if (!options.watchOut.empty() && !(plan.watchOut = openOutput(options.watchOut))) return kExitRefused;
     if (!options.frameTimes.empty() && !(plan.frameTimes = openOutput(options.frameTimes))) return kExitRefused;
+    // The recording is written when the window closes; a name that cannot be written ends the start
+    // now, before the player has played a session that would then be lost.
+    if (!options.record.empty()) {
+        std::FILE* record = openOutput(options.record);
+        if (!record) return kExitRefused;
+        std::fclose(record);
+    }
     return std::nullopt;
 }
 

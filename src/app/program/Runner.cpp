@@ -56,10 +56,11 @@ HeadlessRunner::~HeadlessRunner() = default;
 
 HeadlessRunner::Tally HeadlessRunner::tally() const {
     engine::PrefStore& store = engine_.prefs();
-    // A count the statistics refuse to load (negative, or past the room they keep) starts again from 0.
+    // As the statistics load a count: a negative one starts again from 0, one past the room they keep
+    // stays at the ceiling (and counts on no further).
     auto count = [&store](std::string_view key) -> int64_t {
         const int32_t n = store.getInt(key, 0);
-        return n >= 0 && n <= game::kStoredCountMax ? n : 0;
+        return n < 0 ? 0 : std::min(n, game::kStoredCountMax);
     };
     Tally t;
     t.runs = count(game::prefkeys::kStatisticsPlayTimes);

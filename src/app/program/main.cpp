@@ -26,6 +26,7 @@
 #include "platform/device/SystemLocales.h"
 #include "platform/log/Log.h"
 #include "platform/store/DataDirLock.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/UiRect.h"
 
 namespace {
@@ -66,15 +67,28 @@ std::optional<int> setUp(Program& p) {
     config.seed = options.seed;
     // Before anything opens a file in the folder: a second copy must not touch the first one's progress.
     std::string lockError;
-    if (p.dataLock.acquire(config.dataDir, lockError) == engine::DataDirLock::Result::HeldElsewhere) {
-        std::cerr << "torus-arena: the data folder " << config.dataDir
-                  << " is in use by another running copy of the game\n";
+    switch (p.dataLock.acquire(config.dataDir, lockError)) {
+        case engine::DataDirLock::Result::HeldElsewhere:
+            std::cerr << "torus-arena: the data folder " << config.dataDir
+                      << " is in use by another running copy of the game\n";
+            return app::kExitRefused;
+        case engine::DataDirLock::Result::Refused:
+            std::cerr << "torus-arena: cannot use the data folder: " << lockError << "\n";
+            return app::kExitRefused;
+        case engine::DataDirLock::Result::Held:
+            config.folderLock = &p.dataLock;
+            break;
+        case engine::DataDirLock::Result::ReadOnly:
+            break;  // nothing can be saved there; the store says so and plays from what it reads
+    }
+    if (std::string why; !engine::PrefStore::checkFolder(config.dataDir, why)) {
+        std::cerr << "torus-arena: cannot use the data folder: " << why << "\n";
         return app::kExitRefused;
     }
     app::installTerminationHandler();
     p.systems = std::make_unique<app::GameSystems>();
     p.online = std::make_unique<app::OnlineServices>(p.plan.settings, config.dataDir, !options.headless);
-    p.ads = std::make_unique<app::AdServices>(p.plan.settings, options.seed);
+    p.ads = std::make_unique<app::AdServices>(p.plan.settings, options.seed, !options.headless);
     // A first start speaks the system's language where the game has it.
     engine::installSystemLocales(&p.systemLocales);
     p.engine = std::make_unique<engine::Engine>(config);
@@ -119,6 +133,7 @@ std::optional<int> setUp(Program& p) {
             engine::log::info(why + "; running headless");
             options.headless = true;
             p.online->setWindowed(false);
+            p.ads->setWindowed(false);
         }
     }
     // A player's game differs from launch to launch; headless runs keep seed 1 so they repeat. Nothing

@@ -7,24 +7,27 @@ namespace {
 class AbsentFirstAdClient final : public FirstAdClient {
 public:
     void setReceiver(AdReportReceiver*) override {}
+    void setPersonalisedAds(bool) override {}
     void initialize(const std::string&, bool) override {}
     bool isReady(const std::string&) override { return false; }
     void show(const std::string&) override {}
     void setBannerPosition(BannerPosition) override {}
     void showBanner(const std::string&) override {}
+    void hideBanner() override {}
 };
 
 class AbsentRewardedAd final : public RewardedAd {
 public:
     void setHandlers(RewardedAdHandlers) override {}
-    void load() override {}
+    void load(const AdRequest&) override {}
     bool isLoaded() const override { return false; }
     void show() override {}
 };
 
 class AbsentInterstitialAd final : public InterstitialAd {
 public:
-    void load() override {}
+    void setHandlers(InterstitialAdHandlers) override {}
+    void load(const AdRequest&) override {}
     bool isLoaded() const override { return false; }
     void show() override {}
 };
@@ -32,8 +35,11 @@ public:
 class AbsentBannerView final : public BannerView {
 public:
     AbsentBannerView(std::string id, AdSize size) : id_(std::move(id)), size_(size) {}
-    void load() override {}
+    void setHandlers(BannerViewHandlers) override {}
+    void load(const AdRequest&) override {}
+    void hide() override {}
     AdSize size() const override { return size_; }
+    float heightPoints() const override { return 0; }
     const std::string& adUnitId() const override { return id_; }
 
 private:

@@ -89,8 +89,9 @@ public:
 
     void setHandlers(RewardedAdHandlers handlers) override { handlers_ = std::move(handlers); }
 
-    void load() override {
+    void load(const AdRequest& request) override {
         if (loading_ || loaded_) return;
+        network_.countRequest(2, "rewarded", request.personalised);
         loading_ = true;
         network_.afterDelay([self = weak_from_this()] {
             if (auto a = self.lock()) a->loadAnswered();
@@ -165,28 +166,65 @@ private:
 class LocalInterstitialAd final : public InterstitialAd, public std::enable_shared_from_this<LocalInterstitialAd> {
 public:
     LocalInterstitialAd(LocalAdNetwork& network, std::string id) : network_(network), id_(std::move(id)) {}
-    void load() override {
+    void setHandlers(InterstitialAdHandlers handlers) override { handlers_ = std::move(handlers); }
+    void load(const AdRequest& request) override {
         if (loading_ || loaded_) return;
+        network_.countRequest(2, "interstitial", request.personalised);
         loading_ = true;
         network_.afterDelay([self = weak_from_this()] {
-            if (auto a = self.lock()) {
-                a->loading_ = false;
-                a->loaded_ = a->network_.drawFill();
-            }
+            auto a = self.lock();
+            if (!a) return;
+            a->loading_ = false;
+            a->loaded_ = a->network_.drawFill();
+            if (a->loaded_)
+                a->event([](const InterstitialAdHandlers& h) {
+                    if (h.loaded) h.loaded();
+                });
+            else
+                a->event([](const InterstitialAdHandlers& h) {
+                    if (h.failedToLoad) h.failedToLoad(std::string("No fill"));
+                });
         });
     }
     bool isLoaded() const override { return loaded_; }
     void show() override {
-        if (!loaded_ || network_.screenBusy()) return;
+        if (!loaded_ || network_.screenBusy()) {
+            event([](const InterstitialAdHandlers& h) {
+                if (h.failedToShow) h.failedToShow(std::string("the ad is not ready to show"));
+            });
+            return;
+        }
         loaded_ = false;
-        if (network_.drawShowError()) return;
+        if (network_.drawShowError()) {
+            event([](const InterstitialAdHandlers& h) {
+                if (h.failedToShow) h.failedToShow(std::string("Internal error"));
+            });
+            return;
+        }
+        event([](const InterstitialAdHandlers& h) {
+            if (h.opening) h.opening();
+        });
         const auto& tests = network_.config().testAdUnits;
-        network_.openScreen(false, std::find(tests.begin(), tests.end(), id_) != tests.end(), [](bool) {});
+        network_.openScreen(false, std::find(tests.begin(), tests.end(), id_) != tests.end(),
+                            [self = weak_from_this()](bool) {
+                                if (auto a = self.lock())
+                                    a->event([](const InterstitialAdHandlers& h) {
+                                        if (h.closed) h.closed();
+                                    });
+                            });
     }
 
 private:
+    template <class F>
+    void event(F call) {
+        network_.report([self = weak_from_this(), call] {
+            if (auto a = self.lock()) call(a->handlers_);
+        });
+    }
+
     LocalAdNetwork& network_;
     std::string id_;
+    InterstitialAdHandlers handlers_;
     bool loading_ = false;
     bool loaded_ = false;
 };
@@ -195,23 +233,54 @@ class LocalBannerView final : public BannerView, public std::enable_shared_from_
 public:
     LocalBannerView(LocalAdNetwork& network, std::string id, AdSize size)
         : network_(network), id_(std::move(id)), size_(size) {}
-    void load() override {
+    void setHandlers(BannerViewHandlers handlers) override { handlers_ = std::move(handlers); }
+    void load(const AdRequest& request) override {
         if (requested_) return;
         requested_ = true;
+        network_.countRequest(2, "banner", request.personalised);
         network_.afterDelay([self = weak_from_this()] {
             auto a = self.lock();
-            if (!a || !a->network_.drawFill()) return;
+            if (!a) return;
+            if (!a->network_.drawFill()) {
+                a->event([](const BannerViewHandlers& h) {
+                    if (h.failedToLoad) h.failedToLoad(std::string("No fill"));
+                });
+                return;
+            }
             const auto& tests = a->network_.config().testAdUnits;
-            a->network_.putBanner(a->size_, std::find(tests.begin(), tests.end(), a->id_) != tests.end());
+            a->strip_ = a->network_.putBanner(2, a->size_, std::find(tests.begin(), tests.end(), a->id_) != tests.end());
+            if (!a->strip_) return;
+            const float points = a->network_.bannerPoints(a->size_);
+            a->event([points](const BannerViewHandlers& h) {
+                if (h.loaded) h.loaded(points);
+            });
+        });
+    }
+    void hide() override {
+        if (!strip_) return;
+        destroy(strip_.get());
+        strip_ = nullptr;
+        event([](const BannerViewHandlers& h) {
+            if (h.hidden) h.hidden();
         });
     }
     AdSize size() const override { return size_; }
+    float heightPoints() const override { return strip_ ? network_.bannerPoints(size_) : 0.0f; }
     const std::string& adUnitId() const override { return id_; }
 
 private:
+    template <class F>
+    void event(F call) {
+        network_.report([self = weak_from_this(), call] {
+            if (auto a = self.lock()) call(a->handlers_);
+        });
+    }
+
     LocalAdNetwork& network_;
     std::string id_;
     AdSize size_;
+    BannerViewHandlers handlers_;
+    Ref<GameObject> strip_;
     bool requested_ = false;
 };
 
@@ -273,6 +342,7 @@ void LocalAdNetwork::loadPlacement(const std::string& name) {
     Placement& p = placements_[name];
     if (p.ready || p.loading) return;
     p.loading = true;
+    countRequest(1, name, firstPersonalised_);
     afterDelay([this, name] {
         Placement& q = placements_[name];
         q.loading = false;
@@ -334,11 +404,30 @@ void LocalAdNetwork::showBanner(const std::string& placement) {
     auto it = placements_.find(placement);
     if (!firstInitialized_ || it == placements_.end() || !it->second.ready) {
         report([this, placement] {
-            if (receiver_) receiver_->onAdError("banner " + placement + " is not ready");
+            if (receiver_) receiver_->onBannerError("banner " + placement + " is not ready");
         });
         return;
     }
-    putBanner(kStandardBannerSize, firstTestMode_);
+    if (!putBanner(1, kStandardBannerSize, firstTestMode_)) return;
+    firstBanner_ = placement;
+    const float points = bannerPoints(kStandardBannerSize);
+    report([this, placement, points] {
+        if (receiver_) receiver_->onBannerLoaded(placement, points);
+    });
+}
+
+void LocalAdNetwork::hideBanner() {
+    bool hid = false;
+    for (Banner& b : banners_)
+        if (b.network == 1 && b.root) {
+            destroy(b.root.get());
+            b.root = nullptr;
+            hid = true;
+        }
+    if (!hid) return;
+    report([this, placement = firstBanner_] {
+        if (receiver_) receiver_->onBannerHidden(placement);
+    });
 }
 
 // ---- second network ----
@@ -433,9 +522,15 @@ void LocalAdNetwork::closeScreen(bool completed) {
     if (ended) ended(completed);
 }
 
-void LocalAdNetwork::putBanner(AdSize size, bool test) {
+float LocalAdNetwork::bannerPoints(AdSize size) const {
+    UiScreen bare = uiScreen();
+    bare.banner = 0;
+    return static_cast<float>(size.height) * kAdSizeUnitPixels / bare.unitsPerPoint();
+}
+
+GameObject* LocalAdNetwork::putBanner(int network, AdSize size, bool test) {
     Scene* scene = liveScene();
-    if (!scene) return;
+    if (!scene) return nullptr;
     GameObject* root = scene->createObject(std::string(kAdBannerName));
     auto* canvas = root->addComponent<Canvas>();
     canvas->sortOrder = kBannerSortOrder;
@@ -454,8 +549,9 @@ void LocalAdNetwork::putBanner(AdSize size, bool test) {
         r->size = {200, 44};
     }
     scene->activate(*root);
-    banners_.push_back({root, stripRect, size});
+    banners_.push_back({network, root, stripRect, size});
     fitBanners();
+    return root;
 }
 
 // The game's layout learns the tallest banner on screen, and each strip is sized in window points for

@@ -64,11 +64,13 @@ public:
 
     // First network.
     void setReceiver(AdReportReceiver* receiver) override { receiver_ = receiver; }
+    void setPersonalisedAds(bool personalised) override { firstPersonalised_ = personalised; }
     void initialize(const std::string& gameId, bool testMode) override;
     bool isReady(const std::string& placement) override;
     void show(const std::string& placement) override;
     void setBannerPosition(BannerPosition position) override { (void)position; }
     void showBanner(const std::string& placement) override;
+    void hideBanner() override;
 
     // Second network.
     void initialize(std::function<void()> done) override;
@@ -93,6 +95,17 @@ public:
     int64_t rewardedFinishedSecond() const { return rewardedFinishedSecond_; }
     void countRewardedFinishedSecond() { ++rewardedFinishedSecond_; }
     const LocalAdNetworkConfig& config() const { return config_; }
+    // Every ad asked for, in order, with the consent answer it carried: the first network's placement
+    // loads (network 1) and the second's rewarded, interstitial and banner loads (network 2).
+    struct Request {
+        int network;
+        std::string what;  // the placement, or "rewarded", "interstitial", "banner"
+        bool personalised;
+    };
+    const std::vector<Request>& requests() const { return requests_; }
+    void countRequest(int network, std::string what, bool personalised) {
+        requests_.push_back({network, std::move(what), personalised});
+    }
 
     // Used by the second network's ad objects.
     void afterDelay(std::function<void()> then);
@@ -101,7 +114,9 @@ public:
     bool screenBusy() const;
     // Puts a full-screen ad up; ended(completed) runs when it goes: completed = closed after the countdown.
     void openScreen(bool rewarded, bool test, std::function<void(bool completed)> ended);
-    void putBanner(AdSize size, bool test);
+    // A banner strip of the network (1 or 2) on screen; its height in window points as the layout has it.
+    GameObject* putBanner(int network, AdSize size, bool test);
+    float bannerPoints(AdSize size) const;
     // A report for the game, delivered at the start of the next frame of the same scene.
     void report(std::function<void()> r);
 
@@ -123,6 +138,9 @@ private:
     AdReportReceiver* receiver_ = nullptr;
     bool firstInitialized_ = false;
     bool firstTestMode_ = false;
+    bool firstPersonalised_ = true;
+    std::string firstBanner_;  // the placement of the first network's banner on screen
+    std::vector<Request> requests_;
     std::map<std::string, Placement, std::less<>> placements_;
     std::vector<Pending> pending_;
     std::vector<Pending> due_;
@@ -135,6 +153,7 @@ private:
     // A banner's strip keeps its size in window points (its size units at the scale of a screen
     // without a banner) while the game's layout shrinks above it.
     struct Banner {
+        int network;
         Ref<GameObject> root;
         Ref<UiRect> strip;
         AdSize size;

@@ -262,11 +262,33 @@ void AudioSystem::setMasterVolume(float volume) {
 
 float AudioSystem::masterVolume() const { return impl_->master; }
 
+namespace {
+std::vector<const void*> audioHolders;
+}  // namespace
+
+void holdAudio(const void* holder, bool hold) {
+    auto it = std::find(audioHolders.begin(), audioHolders.end(), holder);
+    if (hold && it == audioHolders.end()) audioHolders.push_back(holder);
+    if (!hold && it != audioHolders.end()) audioHolders.erase(it);
+}
+
+bool audioHeld() { return !audioHolders.empty(); }
+
 void AudioSystem::setPaused(bool paused) {
     paused_ = paused;
-    if (!impl_->mixerOpen) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    applyHold();
+}
+
+// Voices started while holding stand still from their first sample, like the rest.
+void AudioSystem::applyHold() {
+    const bool hold = paused_ || audioHeld();
+    if (!impl_->mixerOpen) {
+        holding_ = hold;
+        return;
+    }
+    if (hold) Mix_Pause(-1);
+    else if (holding_) Mix_Resume(-1);
+    holding_ = hold;
 }
 
 bool AudioSystem::hasClip(std::string_view name) const { return impl_->clips.find(name) != impl_->clips.end(); }
@@ -288,6 +310,11 @@ int AudioSystem::voiceOf(const SoundSource& source) const {
 float AudioSystem::voiceVolume(const SoundSource& source) const {
     int channel = voiceOf(source);
     return channel < 0 ? -1.0f : static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+}
+
+bool AudioSystem::voiceHeld(const SoundSource& source) const {
+    const int channel = voiceOf(source);
+    return channel >= 0 && Mix_Paused(channel) != 0;
 }
 
 int AudioSystem::playingVoices() const { return impl_->mixerOpen ? Mix_Playing(-1) : 0; }
@@ -339,6 +366,7 @@ void AudioSystem::lateFrame(Scene& scene) {
         m.halt(it->first, it->second);  // the source or its object is gone
         it = m.tracked.erase(it);
     }
+    if (holding_ || audioHeld()) applyHold();
 }
 
 }  // namespace engine

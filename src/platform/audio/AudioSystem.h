@@ -15,6 +15,12 @@ namespace engine {
 
 class SoundSource;
 
+// Holds the game's sound, music and effects alike, where it is while something covers the game (a
+// full-screen ad), for as long as any holder holds it; released, it goes on where it was. The ad code
+// holds and releases (one holder per network); every sound output applies it each frame.
+void holdAudio(const void* holder, bool hold);
+bool audioHeld();
+
 class AudioSystem : public EngineSystem {
 public:
     // Preference key of the master volume, a float in [0, 1]; 1 when absent.
@@ -48,6 +54,8 @@ public:
     // Holds every voice where it is while the game is in the background, and lets them go on after.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+    // Whether the voices stand still now: in the background, or held for an ad (holdAudio).
+    bool holding() const { return holding_; }
 
     bool hasClip(std::string_view name) const;
     // Bytes of the clip as loaded into the mixer (device format), 0 for an unknown clip.
@@ -57,6 +65,8 @@ public:
     int voiceOf(const SoundSource& source) const;
     // The mixer's volume of that channel in [0, 1] (source volume × master), or -1 without a voice.
     float voiceVolume(const SoundSource& source) const;
+    // Whether that voice stands still where it is (held or paused), false without a voice.
+    bool voiceHeld(const SoundSource& source) const;
     int playingVoices() const;         // channels sounding now, whoever started them
     // Sample frames the mixer has produced since the device opened: where in the output stream (and in a
     // disk-driver recording) the sounds started this frame will begin.
@@ -71,6 +81,8 @@ private:
     std::unique_ptr<Impl> impl_;
     int64_t started_ = 0;
     bool paused_ = false;
+    bool holding_ = false;
+    void applyHold();
 };
 
 }  // namespace engine

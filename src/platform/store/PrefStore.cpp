@@ -1,18 +1,25 @@
 #include "platform/store/PrefStore.h"
 
 #include "platform/log/Log.h"
+#include "platform/store/DataDirLock.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -51,6 +58,7 @@ constexpr size_t kQueueReserve = 256;
 // the log at this plus one commit (a statistics save is a few pages); > 0. Smaller checkpoints more
 // often (each costs two fsyncs, a few ms, on the writer thread only).
 constexpr int kCheckpointPages = 256;
+constexpr uint64_t kPageBytes = 4096;  // SQLite's default page size, which the file keeps
 // The "type" column. Stored on disk: never renumber. Matches the index of Value's alternatives.
 enum class ValueType : int { Int = 0, Float = 1, Text = 2 };
 
@@ -144,7 +152,7 @@ OpenFailure checkLayout(sqlite3* db, bool& tableExists) {
 
 // Reads every row into the map. Rows that do not decode (unknown type, out-of-range int) are skipped:
 // one bad row should not cost the player the rest.
-OpenFailure loadRows(sqlite3* db, ValueMap& values, int& skipped) {
+OpenFailure loadRows(sqlite3* db, ValueMap& values, std::vector<std::string>& skipped) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &raw, nullptr);
     Statement stmt(raw);
@@ -176,7 +184,10 @@ OpenFailure loadRows(sqlite3* db, ValueMap& values, int& skipped) {
             values.insert_or_assign(std::move(key), Value(std::move(value)));
             continue;
         }
-        ++skipped;
+        skipped.push_back("'" + key + "'" +
+                          (type == static_cast<int>(ValueType::Int) && valueKind == SQLITE_INTEGER
+                               ? " (an integer beyond 32 bits)"
+                               : ""));
     }
     if (rc != SQLITE_DONE) return fromCode(db, rc);
     return {};
@@ -201,9 +212,10 @@ std::string fileUri(const std::string& path, bool immutable) {
 // Checks and loads an existing file through a read-only connection. Read-only on purpose: a writable
 // connection rewrites the header for WAL, and closing it deletes a -wal it could not use, so a damaged
 // file would no longer be the file the player had when it is set aside.
-OpenFailure inspect(const std::string& path, bool immutable, ValueMap& values, int& skipped) {
+OpenFailure inspect(const std::string& path, bool immutable, ValueMap& values, std::vector<std::string>& skipped) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(fileUri(path, immutable).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(fileUri(path, immutable).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
@@ -220,11 +232,11 @@ OpenFailure inspect(const std::string& path, bool immutable, ValueMap& values, i
     OpenFailure layout = checkLayout(raw, tableExists);
     if (layout.outcome != OpenOutcome::Ok || !tableExists) return layout;
     ValueMap loaded;
-    int bad = 0;
+    std::vector<std::string> bad;
     OpenFailure load = loadRows(raw, loaded, bad);
     if (load.outcome != OpenOutcome::Ok) return load;
     values = std::move(loaded);
-    skipped = bad;
+    skipped = std::move(bad);
     return {};
 }
 
@@ -232,7 +244,8 @@ OpenFailure inspect(const std::string& path, bool immutable, ValueMap& values, i
 OpenFailure openForWriting(const std::string& path, Database& db, Statement& insert) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) return fromCode(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
@@ -292,7 +305,64 @@ bool setAside(const std::string& path, std::string& aside, std::string& reason) 
     return true;
 }
 
+// What is wrong with a name in the folder that must be the store's own regular file (or absent): a
+// FIFO would hold the start for ever, a link would carry the writes out of the folder. "" when fine.
+std::string notOurFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return {};
+    const char* what = S_ISLNK(st.st_mode)   ? "a symbolic link"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISDIR(st.st_mode)  ? "a folder"
+                                              : "a device or socket";
+    return path + " is " + what + ", not a regular file";
+}
+
+// A kill in the middle of a transaction in the rollback journal (the file's very first write, which
+// turns it to WAL, is one) leaves a hot journal beside the file. Only a connection that may write can
+// roll it back; the read-only check that comes next could not, and would call the store unusable for
+// good. Rolling back is SQLite's own recovery: the file ends as it was before that transaction.
+void rollBackHotJournal(const std::string& path) {
+    struct stat st {};
+    if (lstat((path + "-journal").c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);  // the first read rolls back
+    }
+    sqlite3_close_v2(raw);
+}
+
+// [bytes] free for us on the file system that holds the folder; the largest value when unknown.
+uint64_t freeBytes(const std::string& dir) {
+    struct statvfs st {};
+    if (statvfs(dir.c_str(), &st) != 0) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
 }  // namespace
+
+bool PrefStore::checkFolder(const std::string& dataDir, std::string& why) {
+    if (dataDir.empty()) return true;
+    const std::string path = (fs::path(dataDir) / kFileName).string();
+    for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+        why = notOurFile(path + companion);
+        if (!why.empty()) return false;
+    }
+    return true;
+}
 
 struct PrefStore::Impl {
     using Clock = std::chrono::steady_clock;
@@ -309,6 +379,13 @@ struct PrefStore::Impl {
     Database db;
     Statement insert;
     std::unordered_map<const std::string*, Value> unsaved;
+    // Everything committed so far, latest value per key: what the writer writes again into a fresh file
+    // when the folder or the file was removed under the running game.
+    std::unordered_map<const std::string*, Value> saved;
+    std::optional<FileIdentity> fileId;  // of the file the connection writes, to notice it unlinked
+    DataDirLock* folder = nullptr;       // the program's claim on the folder, checked before commits
+    std::string dir;
+    bool lost = false;  // another copy holds the folder now: nothing more is written there
     bool failing = false;
     int walPages = 0;  // size of the write-ahead log after the last commit
 
@@ -329,6 +406,9 @@ struct PrefStore::Impl {
     std::thread writer;
 
     void open(const std::string& dataDir);
+    void hookLog();
+    int logLimitPages() const;
+    bool keepFolder();
     void startWriter();
     void stopWriter();
     void writerLoop();
@@ -351,19 +431,27 @@ struct PrefStore::Impl {
 
 void PrefStore::Impl::open(const std::string& dataDir) {
     if (dataDir.empty()) return;  // memory-only by request: nothing to report
+    dir = dataDir;
     path = (fs::path(dataDir) / kFileName).string();
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (ec && !fs::is_directory(dataDir)) {
+    std::error_code dirError;
+    if (ec && !fs::is_directory(dataDir, dirError)) {
         log::error("prefs: cannot create the folder " + dataDir + " (" + ec.message() +
                    "); settings will last only for this run");
         return;
     }
+    std::string notFile;
+    if (!PrefStore::checkFolder(dataDir, notFile)) {
+        log::error("prefs: " + notFile + "; settings will last only for this run");
+        return;
+    }
 
-    int skipped = 0;
+    std::vector<std::string> skipped;
     std::error_code existsError;
     OpenFailure failure;
+    rollBackHotJournal(path);
     if (fs::exists(path, existsError)) failure = inspect(path, false, values, skipped);
     if (failure.outcome == OpenOutcome::Ok) failure = openForWriting(path, db, insert);
 
@@ -371,7 +459,7 @@ void PrefStore::Impl::open(const std::string& dataDir) {
         insert.reset();
         db.reset();
         values.clear();
-        skipped = 0;
+        skipped.clear();
         std::string aside, reason;
         if (!setAside(path, aside, reason)) {
             log::error("prefs: " + path + " is damaged (" + failure.reason + ") and could not be moved aside (" +
@@ -395,23 +483,71 @@ void PrefStore::Impl::open(const std::string& dataDir) {
         // WAL file in a folder where the -shm cannot be created.
         bool loaded = !values.empty();
         if (!loaded) {
-            int ignored = 0;
+            std::vector<std::string> ignored;
             loaded = inspect(path, true, values, ignored).outcome == OpenOutcome::Ok && !values.empty();
         }
         log::error("prefs: cannot write " + path + " (" + failure.reason + "); " +
                    (loaded ? "using its saved values, but changes" : "settings") + " will last only for this run");
         return;
     }
-    if (skipped > 0)
-        log::warning("prefs: skipped " + std::to_string(skipped) + " unreadable entries in " + path);
+    if (!skipped.empty()) {
+        std::string names;
+        for (size_t i = 0; i < skipped.size() && i < 8; ++i) names += (i ? ", " : "") + skipped[i];
+        if (skipped.size() > 8) names += ", ...";
+        log::warning("prefs: skipped " + std::to_string(skipped.size()) + " unreadable " +
+                     (skipped.size() == 1 ? "entry" : "entries") + " in " + path + ": " + names);
+    }
+    fileId = identityOf(path);
+    for (const auto& [key, value] : values) saved.emplace(&key, value);
     startWriter();
 }
 
-void PrefStore::Impl::startWriter() {
-    queue.reserve(kQueueReserve);
-    grouped.reserve(kQueueReserve);
-    // Our own log hook replaces SQLite's automatic checkpoints (which keep the log file at its largest
-    // size): the writer checkpoints and truncates the log itself, between commits.
+// Before a commit: is the folder still ours, and is the file the connection writes still the one in
+// the folder? A folder or file removed under the running game is made again and given everything
+// saved so far, so the next start finds the whole game; a folder another copy holds now is left to it.
+bool PrefStore::Impl::keepFolder() {
+    if (lost) return false;
+    std::string what;  // what the folder lock found, said in the same line as what it means for the file
+    if (folder) {
+        const DataDirLock::Check check = folder->recheck(what);
+        if (check == DataDirLock::Check::Lost) {
+            lost = true;
+            log::error("prefs: " + what + "; this copy saves nothing more there");
+            return false;
+        }
+    }
+    if (identityOf(path) == fileId) {
+        if (!what.empty()) log::warning("prefs: " + what + "; holding the folder again");
+        return true;
+    }
+    if (what.empty()) what = path + " was removed";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    insert.reset();
+    db.reset();  // the old connection writes only to files nobody can reach any more
+    std::string notFile;
+    OpenFailure failure;
+    if (!PrefStore::checkFolder(dir, notFile)) failure = fail(OpenOutcome::Unusable, notFile);
+    else failure = openForWriting(path, db, insert);
+    if (failure.outcome != OpenOutcome::Ok) {
+        insert.reset();
+        db.reset();
+        lost = true;
+        log::error("prefs: " + what + " while the game ran, and " + path + " cannot be made again (" + failure.reason +
+                   "); settings will last only for this run");
+        return false;
+    }
+    log::warning("prefs: " + what + " while the game ran; writing every setting to " + path + " again");
+    fileId = identityOf(path);
+    hookLog();
+    for (const auto& [key, value] : saved) unsaved.try_emplace(key, value);  // newer unsaved writes win
+    return true;
+}
+
+// Our own log hook replaces SQLite's automatic checkpoints (which keep the log file at its largest
+// size): the writer checkpoints and truncates the log itself, between commits.
+void PrefStore::Impl::hookLog() {
+    walPages = 0;
     sqlite3_wal_hook(
         db.get(),
         [](void* self, sqlite3*, const char*, int pages) {
@@ -419,6 +555,23 @@ void PrefStore::Impl::startWriter() {
             return SQLITE_OK;
         },
         this);
+    // The new file's pages go into the main file now, while there is room: a checkpoint later needs
+    // room for every page the main file lacks, and on a nearly full disk the log may have taken it.
+    checkpoint();
+}
+
+// [pages] the log size after which the writer folds it back. Never more than a quarter of the free
+// space: folding the log in may need as many new pages in the main file as the log holds, and a log
+// that took the last of the disk could never be folded back, so saving would stop for good.
+int PrefStore::Impl::logLimitPages() const {
+    const uint64_t pages = freeBytes(dir) / (4 * kPageBytes);
+    return static_cast<int>(std::min<uint64_t>(pages, kCheckpointPages));
+}
+
+void PrefStore::Impl::startWriter() {
+    queue.reserve(kQueueReserve);
+    grouped.reserve(kQueueReserve);
+    hookLog();
     persistent.store(true);  // before the thread exists, so it cannot overwrite the writer's verdict
     try {
         writer = std::thread([this] { writerLoop(); });
@@ -468,7 +621,8 @@ void PrefStore::Impl::writerLoop() {
         const uint64_t upTo = queued;
         lock.unlock();
         if (!batch.empty()) lastWrite = Clock::now();
-        if (!batch.empty() || !unsaved.empty()) saveBatch(batch);
+        const bool wrote = !batch.empty() || !unsaved.empty();
+        if (wrote) saveBatch(batch);
         batch.clear();
         lock.lock();
         if (settledUpTo != upTo) {
@@ -476,7 +630,7 @@ void PrefStore::Impl::writerLoop() {
             settled.notify_all();
         }
         if (last && queue.empty()) return;  // closing the connection checkpoints
-        if (walPages >= kCheckpointPages) {
+        if (wrote && walPages > 0 && walPages >= logLimitPages()) {
             lock.unlock();
             checkpoint();
             lock.lock();
@@ -501,12 +655,13 @@ bool PrefStore::Impl::checkpoint() {
 void PrefStore::Impl::saveBatch(std::vector<Write>& batch) {
     // Applied in queue order, so the last write to a key wins, including over a failed earlier commit.
     for (Write& w : batch) unsaved.insert_or_assign(w.key, std::move(w.value));
-    if (!commit()) {
+    if (!keepFolder() || !commit()) {
         persistent.store(false);
         return;
     }
     if (failing) log::info("prefs: saving to " + path + " works again");
     failing = false;
+    for (auto& [key, value] : unsaved) saved.insert_or_assign(key, std::move(value));
     unsaved.clear();
     persistent.store(true);
 }
@@ -600,7 +755,10 @@ void PrefStore::Impl::endGroup() {
 PrefStore::Group::Group(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }
 PrefStore::Group::~Group() { store_.impl_->endGroup(); }
 
-PrefStore::PrefStore(const std::string& dataDir) : impl_(std::make_unique<Impl>()) { impl_->open(dataDir); }
+PrefStore::PrefStore(const std::string& dataDir, DataDirLock* folderLock) : impl_(std::make_unique<Impl>()) {
+    impl_->folder = folderLock;
+    impl_->open(dataDir);
+}
 
 PrefStore::~PrefStore() { impl_->stopWriter(); }
 

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class DataDirLock;
+
 // The getters and setters are for one thread at a time (the game thread); only the internal writer
 // thread runs alongside, and it sees nothing but the queue of writes and the file.
 class PrefStore {
@@ -19,8 +21,17 @@ public:
     // unreadable file is moved aside ("prefs.db.damaged-<unix time>") with an error line and the
     // store starts empty; a store that cannot write at all keeps working from memory, logging once.
     // An empty dataDir gives a memory-only store (tests, --validate).
-    explicit PrefStore(const std::string& dataDir);
+    // Before each commit the writer makes sure the file is still there: a folder or file removed while
+    // the game runs is noticed, said once, made again and given every setting, so nothing earned is
+    // written into a file nobody can reach. With the program's folder lock it also makes sure the lock
+    // is still held (DataDirLock::recheck), and writes nothing more once another copy holds the folder.
+    explicit PrefStore(const std::string& dataDir, DataDirLock* folderLock = nullptr);
     ~PrefStore();  // drains every queued write, then closes
+
+    // The names the store will use in dataDir must be its own regular files, or absent: a FIFO would
+    // hold the opening for ever, a symbolic link would carry the writes out of the folder. False with
+    // a line saying which and why; the program refuses the start on it.
+    static bool checkFolder(const std::string& dataDir, std::string& why);
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 

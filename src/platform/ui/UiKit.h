@@ -9,7 +9,7 @@
 
 namespace engine::uikit {
 
-inline constexpr Color kBackdrop{0.01f, 0.01f, 0.03f, 0.3f};   // dims the game behind a dialog
+inline constexpr Color kBackdrop{0.02f, 0.04f, 0.14f, 0.35f};  // dims the game behind a dialog, towards night blue
 inline constexpr Color kPanel{0.09f, 0.10f, 0.17f, 0.96f};     // dialogs and cards
 inline constexpr Color kRow{0.16f, 0.18f, 0.28f, 0.95f};       // a line of a list on a panel
 inline constexpr Color kTitle{1.0f, 0.85f, 0.3f, 1};           // titles (gold)
