@@ -122,21 +122,20 @@ def arena1():
         for z in (-1, 1):
             t.add('Pylon%sFar%d' % (tag, z), 'cylinder', steel, (c - half - 3, (ground + 9) / 2, z * (half + 3)), (2.4, 9 - ground, 2.4))
             t.add('PylonLamp%sFar%d' % (tag, z), 'sphere', lamp, (c - half - 3, 9.6, z * (half + 3)), (1.6, 1.6, 1.6))
-            t.add('PylonRing%sFar%d' % (tag, z), 'torus', lamp, (c - half - 3, 7.5, z * (half + 3)), (4.2, 3, 4.2))
             t.add('Post%sNear%d' % (tag, z), 'cylinder', steel, (c + half + 1.4, (ground + 0.3) / 2, z * (half + 1.4)), (1.4, 0.3 - ground, 1.4))
             # Lamp posts along the sides, outside the rim.
-            for k, x in enumerate((-0.5, 0.0, 0.5)):
+            for k, x in enumerate((-0.45, 0.45)):
                 px, pz = c + x * half * 1.2, z * (half + 2.2)
                 t.add('Mast%s%d%d' % (tag, z, k), 'cylinder', steel, (px, (ground + 3.2) / 2, pz), (0.5, 3.2 - ground, 0.5))
                 t.add('MastLamp%s%d%d' % (tag, z, k), 'cylinder', lamp, (px, 3.3, pz), (1.1, 0.25, 1.1))
         # The great ring stands on the city beyond the far edge, facing the camera.
         t.add('GreatRing%s' % tag, 'torus', 'sceneryDarkRing' if dark else 'sceneryRing', (c - half - (8 if dark else 24), -6 if dark else -4, 0), (14, 2, 14) if dark else (22, 3, 22), (0, 0, 90))
         # Towers of the city below, along both sides and beyond the far edge; none under the floor.
-        for k in range(22):
+        for k in range(14):
             side = -1 if k % 2 else 1
-            x = c - half - 8 + (k // 2) * 5 + r() * 3
+            x = c - half - 8 + (k // 2) * 8 + r() * 3
             z = side * (half + 7 + r() * 26)
-            if k >= 18:  # the last ones beyond the far edge
+            if k >= 10:  # the last ones beyond the far edge
                 x, z = c - half - 10 - r() * 14, (r() - 0.5) * 60
             w, d, top = 4 + r() * 4, 4 + r() * 4, ground + 4 + r() * 10
             if x > c + half - 2:

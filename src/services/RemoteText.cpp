@@ -22,7 +22,7 @@ std::string_view trimmed(std::string_view s) {
 
 std::optional<float> parseRemoteFloat(std::string_view body) {
     std::string_view s = trimmed(body);
-    // The number is rebuilt without group separators and with a sign from_chars accepts, so the
+    // The number is rebuilt without group separators and with a sign the number parser accepts, so the
     // grammar is checked here and the conversion itself never sees the locale.
     std::string clean;
     clean.reserve(s.size());

@@ -166,3 +166,22 @@ TEST_F(ConsentTest, WhereTheLawAsksNothingAdsAreAskedForAtOnceAndNothingIsStored
 
 }  // namespace
 }  // namespace adstest
+
+namespace adstest {
+namespace {
+
+// The autoplay answers the question as a player would, with a press on it (the back-key answer).
+TEST_F(ConsentTest, TheAutoplayAnswersTheQuestionWithAPress) {
+    makeAds(true);
+    startArena();
+    ASSERT_NE(question(), nullptr);
+    startAutoplay(5);
+    runSeconds(3);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(engine().prefs().getInt(game::prefkeys::kAdsConsent, -1), 0);
+    runSeconds(2);
+    expectAllCarry(0, false);
+}
+
+}  // namespace
+}  // namespace adstest

@@ -9,6 +9,7 @@
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/Mix.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/Synth.h"
 #include "platform/log/Log.h"
@@ -177,6 +178,9 @@ TEST_F(AudioTest, AOneShotEndsAfterItsSourcesLengthNotTheSamplesAndUnknownClipsS
 }
 
 TEST_F(AudioTest, MasterVolumeScalesVoicesAndComesBackFromTheStoreNextStart) {
+    // A voice plays at its source's volume times its kind's level in the mix times the master volume.
+    const float hitLevel = engine::mix::levelOf(engine::synth::SoundKind::Hit);
+    const float humLevel = engine::mix::levelOf(engine::synth::SoundKind::Ambient);
     testing_support::TempDir data;
     startEngine(data.path());
     EXPECT_FLOAT_EQ(audio.masterVolume(), 1.0f) << "full volume when nothing is stored";
@@ -184,12 +188,12 @@ TEST_F(AudioTest, MasterVolumeScalesVoicesAndComesBackFromTheStoreNextStart) {
     hit.volume = 0.5f;
     hit.play();
     frames(1);
-    EXPECT_NEAR(audio.voiceVolume(hit), 0.5f, 1.0f / 128);
-    EXPECT_NEAR(audio.voiceVolume(hum()), 1.0f, 1.0f / 128);
+    EXPECT_NEAR(audio.voiceVolume(hit), 0.5f * hitLevel, 1.0f / 128);
+    EXPECT_NEAR(audio.voiceVolume(hum()), humLevel, 1.0f / 128);
 
     audio.setMasterVolume(0.5f);
-    EXPECT_NEAR(audio.voiceVolume(hit), 0.25f, 1.0f / 128) << "playing voices follow at once";
-    EXPECT_NEAR(audio.voiceVolume(hum()), 0.5f, 1.0f / 128);
+    EXPECT_NEAR(audio.voiceVolume(hit), 0.25f * hitLevel, 1.0f / 128) << "playing voices follow at once";
+    EXPECT_NEAR(audio.voiceVolume(hum()), 0.5f * humLevel, 1.0f / 128);
     EXPECT_FLOAT_EQ(eng->prefs().getFloat(engine::AudioSystem::kMasterVolumeKey, -1), 0.5f);
     audio.setMasterVolume(3.0f);
     EXPECT_FLOAT_EQ(eng->prefs().getFloat(engine::AudioSystem::kMasterVolumeKey, -1), 1.0f) << "clamped";
@@ -202,7 +206,7 @@ TEST_F(AudioTest, MasterVolumeScalesVoicesAndComesBackFromTheStoreNextStart) {
     startEngine(data.path());
     EXPECT_FLOAT_EQ(audio.masterVolume(), 0.3f);
     frames(1);
-    EXPECT_NEAR(audio.voiceVolume(hum()), 0.3f, 1.0f / 128);
+    EXPECT_NEAR(audio.voiceVolume(hum()), 0.3f * humLevel, 1.0f / 128);
 
     eng->prefs().setFloat(engine::AudioSystem::kMasterVolumeKey, -2.0f);  // a damaged value
     audio.start(eng->prefs());

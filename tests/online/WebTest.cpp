@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,13 +94,14 @@ TEST(CurlWeb, HostNamesAreLookedUpAndANameThatDoesNotResolveFails) {
     EXPECT_EQ(missing->body, "");
 }
 
-// The program's opener gets the address as its one argument, without a shell in between, and nothing
-// but http and https is opened.
+// Links open through SDL_OpenURL, which runs the desktop's opener (xdg-open, here a stand-in first on
+// PATH that writes down what it was given): the address is its one argument, without a shell in
+// between, and nothing but http and https is opened.
 TEST(CurlWeb, OpensOnlyWebAddressesAsOneArgument) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("ta-open-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::filesystem::path opener = dir / "opener.sh";
+    const std::filesystem::path opener = dir / "xdg-open";
     const std::filesystem::path out = dir / "args.txt";
     {
         std::ofstream f(opener);
@@ -107,9 +109,10 @@ TEST(CurlWeb, OpensOnlyWebAddressesAsOneArgument) {
           << ".tmp' '" << out.string() << "'\n";
     }
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    engine::WebConfig config;
-    config.openCommand = opener.string();
-    engine::CurlWeb web(config);
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "/usr/bin:/bin";
+    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    engine::CurlWeb web(testConfig());
 
     for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "-h",
                                 "xdg-open https://x.test", "https://", "HTTP://a.test/\n"})
@@ -125,6 +128,7 @@ TEST(CurlWeb, OpensOnlyWebAddressesAsOneArgument) {
     got << in.rdbuf();
     EXPECT_EQ(got.str(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+    ::setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
 

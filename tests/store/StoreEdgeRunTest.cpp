@@ -272,7 +272,8 @@ TEST(StoreEdgeRun, ADataFolderRemovedMidRunIsMadeAgainWithTheWholeGame) {
     const std::string data = dir.file("data");
     Launched game(args(data, "1800"), dir.file("game.out"));
     ASSERT_TRUE(waitForAKillSaved(game, data)) << game.output();
-    fs::remove_all(data);
+    std::error_code ec;  // the game may make the folder again while it goes: never a throw here
+    fs::remove_all(data, ec);
     ASSERT_TRUE(waitForAKillSaved(game, data)) << "the folder was not made again:\n" << game.output();
     game.send(SIGTERM);
     ASSERT_EQ(game.wait(), 0) << game.output();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/program/ChosenLanguage.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/store/PrefStore.h"
@@ -66,11 +67,7 @@ namespace {
 // The consent question in the language the player chose, as the consent SDK speaks the phone's.
 // Arabic is in presentation forms, visual order, one line at a time, like every Arabic text of the game.
 engine::AdConsentTexts adConsentTexts() {
-    struct Row {
-        std::string_view language;
-        engine::AdConsentTexts texts;
-    };
-    static const Row kRows[] = {
+    static const LanguageRow<engine::AdConsentTexts> kRows[] = {
         {"Arabic", {".ﺔﻴﻧﺎﺠﻣ ﺔﺒﻌﻠﻟﺍ ﻩﺬﻫ ﻲﻘﺒﺗ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ\nﺯﺎﻬﺠﻟﺍ ﺍﺬﻫ ﺕﺎﻧﺎﻴﺑ ﻡﺍﺪﺨﺘﺳﺎﺑ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺕﺎﻜﺒﺸﻟ ﺢﻤﺴﺗ ﻞﻫ\n؟ﺎﻫﺍﺮﺗ ﻲﺘﻟﺍ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺭﺎﻴﺘﺧﻻ﻿", "ﺔﺼﺼﺨﻣ ﺕﺎﻧﻼ﻿ﻋﺇ", "ﺔﺼﺼﺨﻣ ﺮﻴﻏ ﺕﺎﻧﻼ﻿ﻋﺇ"}},
         {"France", {"Les publicités financent ce jeu. Les régies publicitaires peuvent-elles utiliser les données de cet appareil pour choisir les publicités que vous voyez ?", "Publicités personnalisées", "Publicités non personnalisées"}},
         {"German", {"Werbung hält dieses Spiel kostenlos. Dürfen die Werbenetzwerke Daten dieses Geräts nutzen, um die Werbung für dich auszuwählen?", "Personalisierte Werbung", "Nicht personalisierte Werbung"}},
@@ -78,10 +75,7 @@ engine::AdConsentTexts adConsentTexts() {
         {"Italy", {"La pubblicità rende gratuito questo gioco. Le reti pubblicitarie possono usare i dati di questo dispositivo per scegliere gli annunci che vedi?", "Annunci personalizzati", "Annunci non personalizzati"}},
         {"Japan", {"広告のおかげで​このゲームは​無料です。広告ネットワークが​この端末の​データを使って​表示する広告を​選んでも​よいですか？", "パーソナライズ広告", "非パーソナライズ広告"}},
     };
-    const std::string language = engine::prefs().getString(game::prefkeys::kSelectedLanguageType);
-    for (const Row& row : kRows)
-        if (row.language == language) return row.texts;
-    return {};
+    return inChosenLanguage(kRows);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/program/ChosenLanguage.h"
 #include "core/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/log/Log.h"
@@ -20,7 +21,6 @@ engine::WebConfig webConfigFrom(const Settings& s) {
     c.totalTimeoutMs = std::max<int64_t>(1, s.getInt("web.total_timeout_ms", c.totalTimeoutMs));
     c.maxBodyBytes = static_cast<size_t>(std::max<int64_t>(1, s.getInt("web.max_body_bytes", c.maxBodyBytes)));
     c.maxRedirects = std::max<int64_t>(0, s.getInt("web.max_redirects", c.maxRedirects));
-    c.openCommand = s.getString("web.open_command", c.openCommand);
     return c;
 }
 
@@ -28,11 +28,7 @@ namespace {
 // The service's screens in the language the player chose, as a phone's service follows the phone's.
 // Arabic is in presentation forms, visual order, like every Arabic text of the game.
 engine::GameServiceTexts gameServiceTexts() {
-    struct Row {
-        std::string_view language;
-        engine::GameServiceTexts texts;
-    };
-    static const Row kRows[] = {
+    static const LanguageRow<engine::GameServiceTexts> kRows[] = {
         {"Arabic", {"؟ﺏﺎﻌﻟﻷ﻿ﺍ ﺔﻣﺪﺧ ﻰﻟﺇ ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ءﺎﻐﻟﺇ", "ﺞﺋﺎﺘﻨﻟﺍ ﻞﻀﻓﺃ", "ﺪﻌﺑ ﺞﺋﺎﺘﻧ ﺪﺟﻮﺗ ﻻ﻿", "ﻕﻼ﻿ﻏﺇ"}},
         {"France", {"Se connecter au service de jeux ?", "Se connecter", "Annuler", "Meilleurs scores", "Pas encore de score", "Fermer"}},
         {"German", {"Beim Spieledienst anmelden?", "Anmelden", "Abbrechen", "Bestenliste", "Noch keine Punkte", "Schließen"}},
@@ -40,10 +36,7 @@ engine::GameServiceTexts gameServiceTexts() {
         {"Italy", {"Accedere al servizio di gioco?", "Accedi", "Annulla", "Punteggi migliori", "Ancora nessun punteggio", "Chiudi"}},
         {"Japan", {"ゲームサービスに\u200bサインインしますか？", "サインイン", "キャンセル", "ベストスコア", "まだ\u200bスコアがありません", "閉じる"}},
     };
-    const std::string language = engine::prefs().getString(game::prefkeys::kSelectedLanguageType);
-    for (const Row& row : kRows)
-        if (row.language == language) return row.texts;
-    return {};
+    return inChosenLanguage(kRows);
 }
 }  // namespace
 

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio/Mix.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/Synth.h"
 #include "platform/log/Log.h"
@@ -48,6 +50,7 @@ struct AudioSystem::Impl {
         std::vector<uint8_t> pcm;  // the chunk points into this; it lives as long as the chunk
         Mix_Chunk* chunk = nullptr;
         bool loops = false;
+        float level = 1.0f;  // its kind's level in the mix
     };
     // What was last seen of one source: its play count, and the channel its sound went to.
     struct Tracked {
@@ -70,11 +73,22 @@ struct AudioSystem::Impl {
     // a source's stop halts anything.
     std::vector<uint64_t> owner = std::vector<uint64_t>(kVoices, 0);
     std::vector<float> sourceVolume = std::vector<float>(kVoices, 1.0f);
+    std::vector<float> clipLevel = std::vector<float>(kVoices, 1.0f);
     std::vector<bool> musicVoice = std::vector<bool>(kVoices, false);
     bool soundOn = true, musicOn = true;  // the player's switches as last read from the store
     int frameBytes = 4;                   // bytes of one sample frame on the device
     std::atomic<int64_t> mixed{0};        // sample frames mixed, counted on the mixer's thread
+    // The master bus: the limiter runs on the mixer's thread over 16-bit output (what is asked for);
+    // its figures are copied out for the game thread after every mix.
+    int channels = 2;
+    bool limiting = false;
+    mix::Limiter limiter;
+    std::atomic<float> busPeakIn{0}, busPeakOut{0};
+    std::atomic<int64_t> busLimited{0}, busSaturated{0};
     std::set<std::string, std::less<>> warnedClips;
+    // Clips started in this frame and how often: copies of one clip started together add up sample
+    // for sample (a bomb kills every cube at once), so each further copy sounds at half the one before.
+    std::map<const Clip*, int> startedThisFrame;
     bool warnedBusy = false;
     // prepare(): the catalogue synthesised at the requested rate on a thread of its own, in its order.
     std::thread preparing;
@@ -86,13 +100,14 @@ struct AudioSystem::Impl {
 
     bool open(std::string& why);
     void close();
-    int mixVolume(float sourceVol, bool music) const {
-        const bool audible = soundOn && (!music || musicOn);
-        return audible ? static_cast<int>(std::lround(clamp01(sourceVol) * master * MIX_MAX_VOLUME)) : 0;
+    int mixVolume(int ch) const {
+        const bool audible = soundOn && (!musicVoice[ch] || musicOn);
+        const float level = clamp01(sourceVolume[ch]) * clipLevel[ch] * master * (limiting ? mix::kBusHeadroom : 1.0f);
+        return audible ? static_cast<int>(std::lround(level * MIX_MAX_VOLUME)) : 0;
     }
     void applyVolumes() {
         for (int ch = 0; ch < kVoices; ++ch)
-            if (owner[ch]) Mix_Volume(ch, mixVolume(sourceVolume[ch], musicVoice[ch]));
+            if (owner[ch]) Mix_Volume(ch, mixVolume(ch));
     }
     // The switches live in the store, where the settings write them; a change applies to what plays.
     void readSwitches() {
@@ -104,10 +119,18 @@ struct AudioSystem::Impl {
         musicOn = music;
         applyVolumes();
     }
-    static void countMixed(void* self, Uint8* stream, int len) {
-        (void)stream;
+    // After every mix, before the device takes it: the limiter, then the count of frames made.
+    static void postMix(void* self, Uint8* stream, int len) {
         auto* m = static_cast<Impl*>(self);
-        m->mixed.fetch_add(len / m->frameBytes, std::memory_order_relaxed);
+        const int frames = len / m->frameBytes;
+        if (m->limiting && frames > 0) {
+            m->limiter.process(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(frames), m->channels);
+            m->busPeakIn.store(m->limiter.peakIn(), std::memory_order_relaxed);
+            m->busPeakOut.store(m->limiter.peakOut(), std::memory_order_relaxed);
+            m->busLimited.store(m->limiter.limitedFrames(), std::memory_order_relaxed);
+            m->busSaturated.store(m->limiter.saturatedIn(), std::memory_order_relaxed);
+        }
+        m->mixed.fetch_add(frames, std::memory_order_relaxed);
     }
     bool owns(uint64_t key, int channel) const { return channel >= 0 && channel < kVoices && owner[channel] == key; }
     void halt(uint64_t key, Tracked& t) {
@@ -132,7 +155,6 @@ bool AudioSystem::Impl::open(std::string& why) {
         return false;
     }
     mixerOpen = true;
-    int channels = 0;
     Uint16 format = 0;
     synth::PcmEncoding encoding{};
     if (!Mix_QuerySpec(&rate, &format, &channels) || !encodingOf(format, encoding)) {
@@ -143,7 +165,10 @@ bool AudioSystem::Impl::open(std::string& why) {
     Mix_AllocateChannels(kVoices);
     frameBytes = std::max(1, channels * (SDL_AUDIO_BITSIZE(format) / 8));
     mixed.store(0, std::memory_order_relaxed);
-    Mix_SetPostMix(&Impl::countMixed, this);
+    limiting = format == AUDIO_S16SYS;
+    limiter = mix::Limiter(rate, 1.0f / mix::kBusHeadroom);
+    if (!limiting) log::warning("audio: the device runs a sample format other than 16-bit; the master bus is not limited");
+    Mix_SetPostMix(&Impl::postMix, this);
     const char* name = SDL_GetCurrentAudioDriver();
     driver = name ? name : "?";
     joinPreparation();
@@ -156,6 +181,7 @@ bool AudioSystem::Impl::open(std::string& why) {
         Clip clip;
         clip.pcm = synth::encode(mono, {channels, encoding});
         clip.loops = info.loops;
+        clip.level = mix::levelOf(info.kind);
         clip.chunk = clip.pcm.empty() ? nullptr : Mix_QuickLoad_RAW(clip.pcm.data(), static_cast<Uint32>(clip.pcm.size()));
         if (!clip.chunk) {
             log::warning("audio: clip '" + std::string(info.name) + "' could not be loaded: " + Mix_GetError());
@@ -172,6 +198,15 @@ bool AudioSystem::Impl::open(std::string& why) {
 void AudioSystem::Impl::close() {
     if (mixerOpen) {
         Mix_SetPostMix(nullptr, nullptr);
+        if (limiting && mixed.load(std::memory_order_relaxed) > 0) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "audio: master bus peak %.3f of full scale (%.3f into the limiter, %lld samples saturated in the mix), "
+                          "%lld frames turned down",
+                          static_cast<double>(busPeakOut.load()), static_cast<double>(busPeakIn.load()),
+                          static_cast<long long>(busSaturated.load()), static_cast<long long>(busLimited.load()));
+            log::info(line);
+        }
         Mix_HaltChannel(-1);
         for (auto& [name, clip] : clips)
             if (clip.chunk) Mix_FreeChunk(clip.chunk);
@@ -204,8 +239,10 @@ bool AudioSystem::Impl::startVoice(uint64_t key, Tracked& t, const SoundSource& 
     }
     owner[channel] = key;
     sourceVolume[channel] = s.volume;
+    const int copies = startedThisFrame[&it->second]++;
+    clipLevel[channel] = it->second.level * std::ldexp(1.0f, -std::min(copies, 16));
     musicVoice[channel] = s.music;
-    Mix_Volume(channel, mixVolume(s.volume, s.music));
+    Mix_Volume(channel, mixVolume(channel));
     t.channel = channel;
     return true;
 }
@@ -309,7 +346,10 @@ int AudioSystem::voiceOf(const SoundSource& source) const {
 
 float AudioSystem::voiceVolume(const SoundSource& source) const {
     int channel = voiceOf(source);
-    return channel < 0 ? -1.0f : static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+    if (channel < 0) return -1.0f;
+    // The bus headroom is given back by the limiter's make-up gain, so it is no part of the voice's level.
+    const float headroom = impl_->limiting ? mix::kBusHeadroom : 1.0f;
+    return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME / headroom;
 }
 
 bool AudioSystem::voiceHeld(const SoundSource& source) const {
@@ -333,6 +373,7 @@ void AudioSystem::lateFrame(Scene& scene) {
     Impl& m = *impl_;
     if (!m.mixerOpen) return;
     m.readSwitches();
+    m.startedThisFrame.clear();
     const uint64_t frame = ++m.frame;
     for (const auto& object : scene.objects()) {
         if (!object->isAlive()) continue;  // destroyed this frame: swept below like any vanished source
@@ -353,7 +394,7 @@ void AudioSystem::lateFrame(Scene& scene) {
                 if (!playing || !m.owns(key, t.channel)) m.halt(key, t);
                 else if (s->volume != m.sourceVolume[t.channel]) {
                     m.sourceVolume[t.channel] = s->volume;
-                    Mix_Volume(t.channel, m.mixVolume(s->volume, m.musicVoice[t.channel]));
+                    Mix_Volume(t.channel, m.mixVolume(t.channel));
                 }
             }
         }

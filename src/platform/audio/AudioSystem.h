@@ -63,7 +63,8 @@ public:
 
     // The mixer channel playing this source's sound, or -1 (none, finished, or cut off).
     int voiceOf(const SoundSource& source) const;
-    // The mixer's volume of that channel in [0, 1] (source volume × master), or -1 without a voice.
+    // The mixer's volume of that channel in [0, 1] (source volume × the clip's kind level in the mix,
+    // platform/audio/Mix.h, × master), or -1 without a voice.
     float voiceVolume(const SoundSource& source) const;
     // Whether that voice stands still where it is (held or paused), false without a voice.
     bool voiceHeld(const SoundSource& source) const;

@@ -10,11 +10,22 @@
 
 namespace engine::synth {
 
+// What a clip is for, which sets its level in the mix (platform/audio/Mix.h).
+enum class SoundKind {
+    Interface,  // buttons, the pause, purchases and refusals, the coin counter
+    Hit,        // taps, hits and the ball hurt: many a second in a busy run
+    Pickup,     // coins, first aid, upgrades
+    Event,      // the big moments: a cube's death, the torus, the bomb, game over, a new arena
+    Ambient,    // the standing ring's hum
+    Music,      // the arenas' loops
+};
+
 struct ClipInfo {
     std::string_view name;         // what a SoundSource's `clip` field names
     float seconds;                 // [s] length of the clip; SoundSource::length in the data matches it
     bool loops;                    // made to repeat without a seam (whole periods, no fades)
     std::string_view description;  // for docs/audio.md and the tools
+    SoundKind kind = SoundKind::Event;
 };
 
 // Every clip the game can play, in a fixed order.

@@ -1,6 +1,10 @@
 #include "platform/log/Log.h"
 
+#ifdef __ANDROID__
+#include <spdlog/sinks/android_sink.h>
+#else
 #include <spdlog/sinks/stdout_color_sinks.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <atomic>
@@ -20,8 +24,15 @@ struct State {
     std::atomic<bool> consoleEnabled{true};
 
     State() {
+#ifdef __ANDROID__
+        // Android drops a program's standard error: the log goes to logcat, tag "torus-arena", which
+        // keeps the level itself (adb logcat -s torus-arena).
+        console = spdlog::android_logger_mt("torus-arena", "torus-arena");
+        console->set_pattern("%v");
+#else
         console = spdlog::stderr_color_mt("torus-arena");
         console->set_pattern("[%^%l%$] %v");
+#endif
         console->set_level(spdlog::level::debug);  // our own level decides what reaches it
     }
 };

@@ -1,4 +1,5 @@
-// The debug log: debug, info, warning and error lines for developers, written to standard error.
+// The debug log: debug, info, warning and error lines for developers, written to standard error (on
+// Android, where standard error goes nowhere, to logcat under the tag "torus-arena").
 // The last lines are also kept in memory so that tests can read what the game logged.
 // Process-wide; anyone may call it from the game thread or a worker thread.
 #pragma once

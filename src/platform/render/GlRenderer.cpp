@@ -88,6 +88,8 @@ constexpr int kSpriteFloats = 10;    // position 3, uv + kind 3, colour 4
 constexpr float kKindGlyph = 0, kKindDisc = 1, kKindGlowDisc = 2;
 constexpr float kGlowThreshold = 0.8f;  // lit colour above this glows when no volume says otherwise
 constexpr float kAmbient = 0.32f;
+// The sky's colour at the top of the screen: a deeper shade of the camera's clear colour (the horizon).
+Color zenithOf(Color clear) { return {clear.r * 0.4f, clear.g * 0.5f, clear.b * 0.75f + 0.02f, 1}; }
 constexpr int kAtlasWidth = 512, kAtlasHeight = 256, kGlyphPixels = 40;
 constexpr int kMarkTiles = 9, kMarkPixels = 64;  // face-mark patterns 0 (none) to 8, each a square tile
 
@@ -248,16 +250,18 @@ struct GlRenderer::Impl {
     // The lit meshes, one program per surface look (the LOOK numbers of the lit shader).
     struct LitProgram {
         GLuint id = 0;
-        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, threshold = -1, eye = -1, time = -1, fog = -1;
+        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, threshold = -1, eye = -1, time = -1;
+        GLint skyHorizon = -1, skyZenith = -1, invHeight = -1;
         GLint marks = -1, markTiles = -1;
     };
-    static constexpr int kLooks = 5;
+    static constexpr int kLooks = 6;
     std::array<LitProgram, kLooks> lits{};
     GLuint lit = 0, sprite = 0, blur = 0, composite = 0, sky = 0;
     GLuint marks = 0;  // the cubes' face marks, one tile per pattern
     GLint skyHorizon = -1, skyZenith = -1;
     Vec3 eye{0, 0, 0};
-    Color fog{0, 0, 0, 1};  // the camera's clear colour: the sky's horizon, which far scenery fades into
+    Color clear{0, 0, 0, 1};  // the camera's clear colour: the sky's horizon, which far scenery fades into
+    float viewportHeight = 1;  // [px] of the pass being drawn
     float time = 0;  // [s] of game time, for the rings' running glow
     GLint spriteViewProj = -1, spriteAtlas = -1;
     GLint blurSource = -1, blurStep = -1;
@@ -407,7 +411,9 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
         l.lightColor = glGetUniformLocation(l.id, "uLightColor");
         l.ambient = glGetUniformLocation(l.id, "uAmbient");
         l.threshold = glGetUniformLocation(l.id, "uGlowThreshold");
-        l.fog = glGetUniformLocation(l.id, "uFogColor");
+        l.skyHorizon = glGetUniformLocation(l.id, "uSkyHorizon");
+        l.skyZenith = glGetUniformLocation(l.id, "uSkyZenith");
+        l.invHeight = glGetUniformLocation(l.id, "uInvHeight");
         l.eye = glGetUniformLocation(l.id, "uEye");
         l.time = glGetUniformLocation(l.id, "uTime");
         l.marks = glGetUniformLocation(l.id, "uMarks");
@@ -771,6 +777,7 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
             case PrimitiveMesh::RoundedCube: look = 2; break;
             case PrimitiveMesh::Torus: look = 3; break;
             case PrimitiveMesh::Cylinder: look = 4; break;
+            case PrimitiveMesh::Quad: look = 5; break;
             default: break;
         }
         const LitProgram& l = lits[static_cast<size_t>(look)];
@@ -782,7 +789,12 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
         glUniform1f(l.threshold, threshold);
         glUniform3f(l.eye, eye.x, eye.y, eye.z);
         glUniform1f(l.time, time);
-        if (l.fog >= 0) glUniform3f(l.fog, fog.r, fog.g, fog.b);
+        if (l.skyHorizon >= 0) {
+            const Color z = zenithOf(clear);
+            glUniform3f(l.skyHorizon, clear.r, clear.g, clear.b);
+            glUniform3f(l.skyZenith, z.r, z.g, z.b);
+            glUniform1f(l.invHeight, 1.0f / std::max(viewportHeight, 1.0f));
+        }
         if (l.marks >= 0) {
             glUniform1i(l.marks, 0);
             glUniform1f(l.markTiles, static_cast<float>(kMarkTiles));
@@ -798,8 +810,9 @@ void GlRenderer::Impl::drawSky(Color clear) {
     glUseProgram(sky);
     glDisable(GL_CULL_FACE);
     // The camera's clear colour at the horizon, a deeper shade of it overhead.
+    const Color z = zenithOf(clear);
     glUniform3f(skyHorizon, clear.r, clear.g, clear.b);
-    glUniform3f(skyZenith, clear.r * 0.4f, clear.g * 0.5f, clear.b * 0.75f + 0.02f);
+    glUniform3f(skyZenith, z.r, z.g, z.b);
     glBindVertexArray(emptyVao);
     glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -850,6 +863,7 @@ void GlRenderer::Impl::fullscreen(const Target& into) {
 void GlRenderer::Impl::glowPasses(const Mat4& vp, const Light* light, const BloomVolume& bloom, bool upload) {
     glBindFramebuffer(GL_FRAMEBUFFER, glowFbo);
     glViewport(0, 0, quarterA.w, quarterA.h);
+    viewportHeight = static_cast<float>(quarterA.h);
     const float black[] = {0, 0, 0, 1};
     glClearBufferfv(GL_COLOR, 1, black);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -912,7 +926,7 @@ void GlRenderer::render(Scene& scene) {
         vp = viewProjection(*camera, static_cast<float>(w) / static_cast<float>(h));
         m.buildSprites(*camera, scene.engine().clock().gameTime);
         m.eye = camera->gameObject().transform().position();
-        m.fog = camera->clearColor;
+        m.clear = camera->clearColor;
         m.time = static_cast<float>(std::fmod(scene.engine().clock().gameTime, 3600.0));
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -936,6 +950,7 @@ void GlRenderer::render(Scene& scene) {
     if (camera) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
+        m.viewportHeight = static_cast<float>(h);
         // A glow pass drawn first has uploaded this frame's instances and sprites already.
         m.drawMeshes(vp, light, bloom ? std::clamp(bloom->threshold, 0.0f, 1.0f) : kGlowThreshold, !glowFirst);
         m.drawSky(clear);

@@ -32,7 +32,7 @@ out vec2 vScale;
 #else
 flat out vec2 vLook;
 #endif
-#if LOOK >= 2
+#if LOOK >= 2 && LOOK <= 4
 out vec3 vLocal;
 #endif
 vec3 rotate(vec4 q, vec3 v) {
@@ -52,7 +52,7 @@ void main() {
 #else
     vLook = iLook;
 #endif
-#if LOOK >= 2
+#if LOOK >= 2 && LOOK <= 4
     vLocal = aPosition;
 #endif
     gl_Position = uViewProjection * vec4(vWorld, 1.0);
@@ -70,7 +70,7 @@ in vec2 vScale;
 #else
 flat in vec2 vLook;
 #endif
-#if LOOK >= 2
+#if LOOK >= 2 && LOOK <= 4
 in vec3 vLocal;
 #endif
 uniform vec3 uLightDirection;  // where the light travels
@@ -79,8 +79,11 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;             // the camera, for highlights and rims
 uniform float uTime;           // [s] of game time
 uniform float uGlowThreshold;
-uniform vec3 uFogColor;        // the sky's horizon colour, which far scenery fades into
-// LOOK, defined before this source, picks the surface: 1 floor, 2 cube, 3 ring, 4 pad, 0 plain. Each
+uniform vec3 uSkyHorizon;      // the sky's colours at the bottom and the top of the screen (the sky
+uniform vec3 uSkyZenith;       // pass's gradient), which far scenery fades into where it is drawn
+uniform float uInvHeight;      // 1 / the viewport's height in pixels
+// LOOK, defined before this source, picks the surface: 1 floor, 2 cube, 3 ring, 4 pad, 5 the far ground
+// under the arena (matt: no highlight, no rim, as it covers much of the screen), 0 plain. Each
 // is its own program: a software rasteriser runs both sides of a branch, so unused looks would cost.
 layout(location = 0) out vec4 oColor;
 layout(location = 1) out vec4 oGlow;
@@ -175,7 +178,7 @@ void main() {
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     // A sky-and-ground ambient keeps faces turned away from the sun readable.
     vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-#if LOOK == 1
+#if LOOK == 1 || LOOK == 5
     vec3 lit = albedo * (ambient + uLightColor * diffuse) + emission;
 #else
     vec3 v = normalize(uEye - vWorld);
@@ -197,8 +200,8 @@ void main() {
 #else
     vec3 glow = emission + over * min(over * 2.5, vec3(1.0));
     // Far scenery fades into the sky; nothing of the game stands that far from the camera.
-    float fog = smoothstep(45.0, 170.0, length(uEye - vWorld));
-    lit = mix(lit, uFogColor, fog);
+    float fog = smoothstep(45.0, 130.0, length(uEye - vWorld));
+    lit = mix(lit, mix(uSkyHorizon, uSkyZenith, gl_FragCoord.y * uInvHeight), fog);
     glow *= 1.0 - fog;
 #endif
     oColor = vec4(min(lit, vec3(1.0)), 1.0);

@@ -3,18 +3,17 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netdb.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/log/Log.h"
 
-extern char** environ;
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
 
 namespace engine {
 
@@ -159,7 +158,6 @@ CurlWeb::~CurlWeb() {
     if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    reapOpeners();
 }
 
 std::shared_ptr<const WebText> CurlWeb::download(const std::string& url) {
@@ -222,6 +220,8 @@ void CurlWeb::run() {
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
             curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+            if (!config_.certificates.file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config_.certificates.file.c_str());
+            if (!config_.certificates.folder.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, config_.certificates.folder.c_str());
             if (nameToLookUp(r.url, t->host, t->port)) {
                 // The probes of a scene ask one host for many texts at once: one question to the
                 // name server serves them all (a burst of the same question is what resolvers drop).
@@ -371,7 +371,6 @@ void CurlWeb::drainAt(int64_t frame) {
         std::lock_guard lock(mutex_);
         inFlight_ -= handed;
     }
-    reapOpeners();
     lastDrain_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     maxDrain_ = std::max(maxDrain_, lastDrain_);
 }
@@ -381,28 +380,26 @@ bool CurlWeb::openUrl(const std::string& url) {
         log::warning("web: will not open an address that is not http or https: " + url);
         return false;
     }
-    // No shell: the address is one argument whatever characters it holds.
-    std::string command = config_.openCommand;
-    std::string address = url;
-    char* argv[] = {command.data(), address.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, command.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        log::warning("web: cannot start " + command + ": " + std::strerror(rc));
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        log::warning("web: cannot open " + url + ": " + SDL_GetError());
         return false;
     }
-    openers_.push_back(pid);
     return true;
 }
 
-void CurlWeb::reapOpeners() {
-    openers_.erase(std::remove_if(openers_.begin(), openers_.end(),
-                                  [](int pid) {
-                                      int status = 0;
-                                      const pid_t r = waitpid(pid, &status, WNOHANG);
-                                      return r == pid || (r < 0 && errno == ECHILD);
-                                  }),
-                   openers_.end());
+CertificateStore androidCertificates() { return {"", "/system/etc/security/cacerts"}; }
+
+CertificateStore platformCertificates() {
+#ifdef __ANDROID__
+    return androidCertificates();
+#else
+    // Debian and Ubuntu, Fedora and its kin, Alpine and macOS; else the folder most systems keep.
+    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(bundle, ec)) return {bundle, ""};
+    }
+    return {"", "/etc/ssl/certs"};
+#endif
 }
 
 }  // namespace engine

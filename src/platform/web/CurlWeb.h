@@ -18,12 +18,26 @@
 
 namespace engine {
 
+// Where https servers' certificates are checked against: a bundle of authorities in one file
+// (CURLOPT_CAINFO) and/or a folder of them under their hashed names (CURLOPT_CAPATH). Both empty:
+// libcurl's built-in default, which a build for a phone does not have.
+struct CertificateStore {
+    std::string file;
+    std::string folder;
+    friend bool operator==(const CertificateStore&, const CertificateStore&) = default;
+};
+// The system's own store on the platform the game was built for: Android's folder of the system's
+// authorities, or the desktop's bundle (Debian's, or where other systems keep theirs).
+CertificateStore platformCertificates();
+// Android's: /system/etc/security/cacerts, one certificate a file under its OpenSSL hash.
+CertificateStore androidCertificates();
+
 struct WebConfig {
     long connectTimeoutMs = 5000;    // [ms] to reach the server, > 0
     long totalTimeoutMs = 15000;     // [ms] for the whole request, redirects included, > 0
     size_t maxBodyBytes = 64 * 1024; // [bytes] a longer body fails the download; > 0
     long maxRedirects = 5;           // a longer chain fails the download; >= 0
-    std::string openCommand = "xdg-open";  // run with the address as its only argument, without a shell
+    CertificateStore certificates = platformCertificates();
 };
 
 class CurlWeb final : public Web, public EngineSystem {
@@ -34,7 +48,10 @@ public:
     CurlWeb& operator=(const CurlWeb&) = delete;
 
     std::shared_ptr<const WebText> download(const std::string& url) override;
+    // Through SDL_OpenURL: the system's browser or store app (xdg-open on a Linux desktop, an intent
+    // on Android), the address handed on as one argument, never through a shell.
     bool openUrl(const std::string& url) override;
+    const CertificateStore& certificates() const { return config_.certificates; }
 
     // The drain: finished downloads reach their WebText here, at the start of the frame's input step.
     void input(Scene& scene) override;
@@ -75,7 +92,6 @@ private:
     // Moves what the worker finished onto the tickets; called with mutex_ held.
     void collectAnswersLocked();
     void run();
-    void reapOpeners();
 
     WebConfig config_;
     mutable std::mutex mutex_;
@@ -89,7 +105,6 @@ private:
     bool stop_ = false;
     void* multi_ = nullptr;         // the worker's CURLM, woken for new requests and for stopping
     std::thread worker_;
-    std::vector<int> openers_;      // pids of started openers, reaped without waiting
     double lastDrain_ = 0;
     double maxDrain_ = 0;
 };

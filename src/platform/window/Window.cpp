@@ -11,6 +11,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/window/DisplayCutout.h"
 
 namespace engine {
 
@@ -432,6 +433,13 @@ Vec2 Window::size() const { return impl_->window ? impl_->points : Vec2{}; }
 Vec2 Window::framebufferSize() const { return impl_->window ? impl_->pixels : Vec2{}; }
 
 SafeAreaInsets Window::safeArea() const {
+    if (!impl_->window) return {};
+    // The display cutout (reported by the phone's activity; SDL's usable bounds leave it out) counts
+    // fullscreen or not: a phone's window is always the whole screen.
+    return safeAreaWithCutout(usableBoundsInsets(), displayCutoutPixels(), impl_->points, impl_->pixels);
+}
+
+SafeAreaInsets Window::usableBoundsInsets() const {
     SafeAreaInsets out;
     if (!impl_->window || !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN)) return out;
     const int display = SDL_GetWindowDisplayIndex(impl_->window);

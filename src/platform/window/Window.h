@@ -104,8 +104,8 @@ public:
     // window manager is reported at the display's size while the window stays as it was).
     Vec2 size() const;             // [px] window points, what input events use
     // [px] What the system keeps of the window at each edge, in window points: where a fullscreen window
-    // meets the display's usable bounds (SDL's view of bars and cut-outs). A windowed desktop window
-    // has none: its frame keeps it clear already.
+    // meets the display's usable bounds (SDL's view of bars), and the display cutout a phone reports
+    // (platform/window/DisplayCutout.h). A windowed desktop window has neither: its frame keeps it clear.
     SafeAreaInsets safeArea() const;
     Vec2 framebufferSize() const;  // [px] of the drawable (larger than size() on high-DPI screens)
     std::string glDescription() const;  // "<renderer> / <version>" of the context, for the log
@@ -113,6 +113,7 @@ public:
     struct Impl;
 
 private:
+    SafeAreaInsets usableBoundsInsets() const;
     // Hands the queued events on; what pollEvents() reports once is kept in impl_ until it does.
     WindowEvents pump(InputSystem* input);
     std::unique_ptr<Impl> impl_;
