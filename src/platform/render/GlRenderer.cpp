@@ -306,7 +306,7 @@ struct GlRenderer::Impl {
     // Uploads the instances once a frame (upload); the glow pass draws the same data again, coarse.
     void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true, bool coarse = false);
     // The sky behind everything: drawn after the meshes at the far plane, so only uncovered pixels pay for it.
-    void drawSky(Color clear);
+    void drawSky(Color horizon);
     void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
     // upload: this frame's instances and sprites go to GL here (not yet uploaded by the window's pass).
@@ -806,12 +806,12 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
     }
 }
 
-void GlRenderer::Impl::drawSky(Color clear) {
+void GlRenderer::Impl::drawSky(Color horizon) {
     glUseProgram(sky);
     glDisable(GL_CULL_FACE);
     // The camera's clear colour at the horizon, a deeper shade of it overhead.
-    const Color z = zenithOf(clear);
-    glUniform3f(skyHorizon, clear.r, clear.g, clear.b);
+    const Color z = zenithOf(horizon);
+    glUniform3f(skyHorizon, horizon.r, horizon.g, horizon.b);
     glUniform3f(skyZenith, z.r, z.g, z.b);
     glBindVertexArray(emptyVao);
     glDepthMask(GL_FALSE);
