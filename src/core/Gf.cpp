@@ -1,5 +1,7 @@
 #include "core/Gf.h"
 
+#include <algorithm>
+
 #include "core/Gf2.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/log/Log.h"
@@ -68,6 +70,11 @@ void Gf::onCreate() {
 
     connectLanguageButtons();
     connectRemoveAdsButton();
+}
+
+void Gf::mendCountersBelowZero() {
+    AttackersNumber = std::max(AttackersNumber, 0);
+    CurrentActiveEnemies = std::max(CurrentActiveEnemies, 0);
 }
 
 void Gf::onFirstFrame() {

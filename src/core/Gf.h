@@ -69,6 +69,15 @@ public:
     int32_t CurrentActiveEnemies = 0;  // cubes counted as alive
     int32_t MaxActiveEnemies = 12;     // spawn cap of the normal spawn loop
     int32_t AttackersNumber = 0;       // cubes attacking the player right now
+    // The counters change only through these, at the events that move them.
+    void cubeCountedIn() { CurrentActiveEnemies += 1; }
+    void cubeCountedOut() { CurrentActiveEnemies -= 1; }
+    void attackerJoined() { AttackersNumber += 1; }
+    void attackerLeft() { AttackersNumber -= 1; }
+    // After an ad the attackers are counted afresh from the cubes that are attacking.
+    void recountAttackers(int32_t attacking) { AttackersNumber = attacking; }
+    // Drift below zero is mended; a count above it is left alone (its cubes count themselves out later).
+    void mendCountersBelowZero();
 
     float TorusDamageSpeed = 2.0f;     // [s] between two hits of the torus on a cube
     float TorusIncreseValue = 0.2f;    // torus charge that a cube's first tap gives

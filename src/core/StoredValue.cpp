@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
+#include "platform/store/PrefStore.h"
 
 namespace game {
 

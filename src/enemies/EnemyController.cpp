@@ -9,11 +9,12 @@
 #include "enemies/EnemyDamage.h"
 #include "enemies/EnemyRules.h"
 #include "enemies/TorusEnemy_Spowner.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/ContactShape.h"
+#include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/Scene.h"
@@ -106,7 +107,7 @@ void EnemyController::onFirstFrame() {
     }
 
     // 2. Count in.
-    gf->CurrentActiveEnemies += 1;
+    gf->cubeCountedIn();
     countedIn_ = true;
 
     // 3. A torus cube raises its ring, at the level of the kind the torus-cube spawner in use drew
@@ -244,10 +245,10 @@ void EnemyController::leaveRun() {
     Gf* gf = Gf::master.get();
     if (!gf) return;
     EnemyDamage* damage = enemyDamage.get();
-    if (countedIn_ && !(damage && damage->isDead)) gf->CurrentActiveEnemies -= 1;
+    if (countedIn_ && !(damage && damage->isDead)) gf->cubeCountedOut();
     // Its contact end never comes once the object is gone, so an attack in progress ends here.
     if (damage && damage->isAttacking) {
-        gf->AttackersNumber -= 1;
+        gf->attackerLeft();
         damage->isAttacking = false;
     }
     std::erase_if(gf->Enemies, [this](const engine::Ref<EnemyController>& e) { return e.get() == this; });

@@ -14,11 +14,12 @@
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/ContactShape.h"
+#include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/Scene.h"
@@ -157,13 +158,13 @@ void EnemyDamage::die(EnemyController& cube) {
             spawner.Dark_500_ShowValue = kShowEnd;
     }
     if (isAttacking) {
-        if (g) g->AttackersNumber -= 1;
+        if (g) g->attackerLeft();
         isAttacking = false;
     }
     cube.Health = 0.0f;
-    if (g) g->CurrentActiveEnemies -= 1;
+    if (g) g->cubeCountedOut();
     if (g && g->deathController && !Gf::interstitialIsShowing())
-        g->deathController->Score += bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint;
+        g->deathController->scoreKill(bombIsGoingOff() ? g->deathController->DestroyCubesByBombPoint : cube.DestroyPoint);
     writeLabels(cube);
 
     if (cube.isTutorial) {
@@ -288,7 +289,7 @@ void EnemyDamage::onContactBegin(engine::GameObject& other) {
         breakPerfectTorus();
     if (other.compareTag(kPlayerTag) && isDamage && !isDead) {
         isAttacking = true;
-        if (Gf* g = gf()) g->AttackersNumber += 1;
+        if (Gf* g = gf()) g->attackerJoined();
     }
 }
 
@@ -307,14 +308,14 @@ void EnemyDamage::onContactStay(engine::GameObject& other) {
         HealthController* hc = Gf::health();
         if (!hc) return;
         // Contacts come once per fixed physics step, so the step is this report's share of time.
-        hc->takeDamage(engine::engineInstance().config().physicsStepSeconds * DamegeSpeed);
+        hc->takeDamage(engine::physicsStepSeconds() * DamegeSpeed);
     }
 }
 
 void EnemyDamage::onContactEnd(engine::GameObject& other) {
     if (!other.compareTag(kPlayerTag) || !isDamage || isDead) return;
     isAttacking = false;
-    if (Gf* g = gf()) g->AttackersNumber -= 1;
+    if (Gf* g = gf()) g->attackerLeft();
     if (EnemyController* cube = enemyController.get(); cube && cube->Nav)
         cube->Nav->setStoppingDistance(kChaseStoppingDistance);
 }

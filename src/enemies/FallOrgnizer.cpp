@@ -6,10 +6,11 @@
 #include "core/Gf2.h"
 #include "enemies/EnemyController.h"
 #include "enemies/TorusEnemy_Spowner.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
 #include "platform/physics/ContactShape.h"
 #include "platform/physics/RollingBody.h"
+#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "core/Gf.h"
 #include "enemies/EnemyDamage.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 
 namespace game {
 

@@ -7,8 +7,9 @@
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownControllerAssist.h"
 #include "enemies/TorusEnemy_Spowner.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
 

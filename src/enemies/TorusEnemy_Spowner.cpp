@@ -2,7 +2,8 @@
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
+#include "platform/random/Random.h"
 #include "player/PlayerStats.h"
 
 namespace game {

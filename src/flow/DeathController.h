@@ -48,6 +48,8 @@ public:
 
     // Starts a run.
     void Play();
+    // A cube's death adds its points to this run's score.
+    void scoreKill(int32_t points) { Score += points; }
     // The death of the run (the name is historical: it ends the run, it does not pause it).
     void Pause();
     // Writes the score and high-score labels in the current language.

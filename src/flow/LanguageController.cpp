@@ -6,8 +6,10 @@
 #include "core/Gf.h"
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/device/SystemLocales.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

@@ -8,9 +8,11 @@
 #include "enemies/DifficultyController.h"
 #include "enemies/SpownController.h"
 #include "flow/DeathController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/PrefStore.h"
 #include "player/HealthController.h"
 
 namespace game {

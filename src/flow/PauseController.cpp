@@ -4,10 +4,12 @@
 #include "core/Gf2.h"
 #include "core/PrefKeys.h"
 #include "flow/DeathController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/PrefStore.h"
 #include "player/PlayerStats.h"
 
 namespace game {

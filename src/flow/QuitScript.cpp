@@ -1,6 +1,6 @@
 #include "flow/QuitScript.h"
 
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 
 namespace game {
 

@@ -5,9 +5,10 @@
 #include "core/Gf.h"
 #include "core/PrefKeys.h"
 #include "core/StoredValue.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/store/PrefStore.h"
 
 namespace game {
 

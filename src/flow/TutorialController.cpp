@@ -9,7 +9,8 @@
 #include "flow/DeathController.h"
 #include "flow/DragMove.h"
 #include "flow/PauseController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
+#include "platform/store/PrefStore.h"
 #include "player/HealthController.h"
 
 namespace game {

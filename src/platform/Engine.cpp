@@ -216,6 +216,16 @@ void Engine::countInstantiation(const std::string& tag) {
 
 // --- what game logic calls ---
 
+PrefStore& prefs() { return engineInstance().prefs(); }
+Random& random() { return engineInstance().random(); }
+Scene& activeScene() { return *engineInstance().scene(); }
+float deltaTime() { return engineInstance().clock().deltaTime; }
+float timeScale() { return engineInstance().clock().timeScale; }
+void setTimeScale(float scale) { engineInstance().clock().timeScale = scale; }
+double realTime() { return engineInstance().clock().realTime; }
+double gameTime() { return engineInstance().clock().gameTime; }
+float physicsStepSeconds() { return engineInstance().config().physicsStepSeconds; }
+
 int activeSceneIndex() {
     Scene* s = engineInstance().scene();
     return s ? s->buildIndex() : -1;

@@ -1,7 +1,7 @@
 // The engine: owns the clocks, the preference store, the random source, the assets and the current
 // scene, and runs the frame in its fixed order (design: reports, input, first frames, physics steps,
 // frame calls, sequences, after-update, destruction, render; a requested scene load at the very end).
-// The program (src/app) makes one Engine; game logic reaches its services through the functions below.
+// The program (src/app) makes one Engine; game logic reaches it through platform/EngineCalls.h.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/EngineCalls.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Assets.h"
@@ -28,18 +30,6 @@ struct EngineConfig {
     DataDirLock* folderLock = nullptr; // the program's claim on dataDir, which the store keeps checking
     uint64_t seed = 1;
     float physicsStepSeconds = 0.02f; // [s] fixed physics step of scaled time, > 0
-};
-
-// Physics, navigation, input, rendering and sound plug in here, each called at its place in the frame.
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void sceneLoaded(Scene& scene) { (void)scene; }
-    virtual void sceneUnloading(Scene& scene) { (void)scene; }
-    virtual void input(Scene& scene) { (void)scene; }                       // frame step 2
-    virtual void physicsStep(Scene& scene, float dt) { (void)scene, (void)dt; }  // each fixed step
-    virtual void lateFrame(Scene& scene) { (void)scene; }                   // after after-update
-    virtual void render(Scene& scene) { (void)scene; }                      // last
 };
 
 class Engine {
@@ -145,24 +135,9 @@ private:
     Engine* previous_ = nullptr;
 };
 
-// --- what game logic calls ---
+// The live engine, for the program, the engine's own parts and tests; game code calls the functions
+// of platform/EngineCalls.h instead.
 Engine& engineInstance();
 inline Clock& clock() { return engineInstance().clock(); }
-inline PrefStore& prefs() { return engineInstance().prefs(); }
-inline Random& random() { return engineInstance().random(); }
-inline Scene& activeScene() { return *engineInstance().scene(); }
-inline float deltaTime() { return engineInstance().clock().deltaTime; }
-inline float timeScale() { return engineInstance().clock().timeScale; }
-inline void setTimeScale(float scale) { engineInstance().clock().timeScale = scale; }
-int activeSceneIndex();
-const std::string& activeSceneName();
-// Scenes in the build: the build indices run from 0 to this, exclusive.
-int sceneCountInBuild();
-void loadScene(int buildIndex);
-void loadScene(std::string_view name);
-GameObject* instantiate(TemplateRef tpl, Vec3 position, Quat rotation);
-void destroy(GameObject* object);
-void destroy(GameObject* object, float delaySeconds);
-void quitApplication();
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 #include "core/PrefKeys.h"
 #include "enemies/DifficultyController.h"
 #include "flow/DeathController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "player/PlayerStats.h"
 

@@ -8,8 +8,9 @@
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "player/HealthController.h"
 #include "player/PlayerStats.h"
 #include "torus/PefectTorus.h"
@@ -130,7 +131,7 @@ void PickUp::PickUp_Coin() {
     if (isPicked || Gf::panelHoldsRun()) return;
     isPicked = true;
     Gf* g = Gf::master.get();
-    if (g && g->playerStats) g->playerStats->Coins += CoinValue;
+    if (g && g->playerStats) g->playerStats->earnCoins(CoinValue);
     if (g && g->statisticsCounter) {
         g->statisticsCounter->TotalEarnedCoins += CoinValue;
         g->statisticsCounter->Save();

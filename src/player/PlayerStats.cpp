@@ -12,9 +12,10 @@
 #include "enemies/EnemyDamage.h"
 #include "flow/DeathController.h"
 #include "flow/StatisticsCounter.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Text.h"
@@ -465,8 +466,7 @@ void PlayerStats::BombEffect() {
     // behind their rings, which count themselves out when they die later: zeroing the counters here
     // would send them below zero then and let the waves overfill the arena. Only drift below zero is
     // mended.
-    g->AttackersNumber = std::max(g->AttackersNumber, 0);
-    g->CurrentActiveEnemies = std::max(g->CurrentActiveEnemies, 0);
+    g->mendCountersBelowZero();
 }
 
 void PlayerStats::FarControl_Price(int32_t value1, int32_t value2) {

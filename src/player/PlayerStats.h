@@ -77,6 +77,10 @@ public:
 
     void Load();
     void Save();
+    // Coins from outside the shop (a pickup, a reward, the test switch) and spent outside it (the
+    // remove-ads panel, which has checked the balance); the next save writes the balance.
+    void earnCoins(int32_t coins) { Coins += coins; }
+    void spendCoins(int32_t coins) { Coins -= coins; }
     // Every label, then the buy-button colours.
     void UpdateTexts();
     void ImagesColorUpdate();

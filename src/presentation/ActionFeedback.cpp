@@ -11,12 +11,13 @@
 #include "flow/LevelChanger.h"
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/device/Haptics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"
@@ -125,14 +126,14 @@ void ActionFeedback::clicked(engine::Button& button) {
         for (const Shake& s : shakes_)
             if (s.button.get() == &button.gameObject()) return;  // already shaking: keeps its rest place
         shakes_.push_back({engine::Ref<engine::GameObject>(&button.gameObject()), rect->anchoredPosition,
-                           engine::clock().realTime});
+                           engine::realTime()});
     }
 }
 
 void ActionFeedback::cubeTapped() { play(Tap); }
 
 void ActionFeedback::onFrame() {
-    const double now = engine::clock().realTime;
+    const double now = engine::realTime();
     // Input runs before the frame calls: this frame's presses have been counted and their bindings run.
     for (Watched& w : buttons_) {
         engine::Button* button = w.button.get();
@@ -153,7 +154,7 @@ void ActionFeedback::onFrame() {
 
 void ActionFeedback::onAfterUpdate() {
     // After the camera rig has followed the ball, so the shake rides on top of the follow.
-    shakeCamera(engine::clock().realTime);
+    shakeCamera(engine::realTime());
     coinsAtFrameEnd_ = coins();
 }
 
@@ -198,7 +199,7 @@ void ActionFeedback::watchEdges() {
         if (bombs > bombs_) {
             play(Bomb);
             vibrate(engine::HapticPattern::Bomb);
-            bombAt_ = engine::clock().realTime;
+            bombAt_ = engine::realTime();
         }
         bombs_ = bombs;
     }

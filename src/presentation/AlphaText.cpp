@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
@@ -43,7 +43,7 @@ void CoinCounter::onFirstFrame() {
 }
 
 void CoinCounter::onAfterUpdate() {
-    const double now = engine::clock().realTime;
+    const double now = engine::realTime();
     const int32_t coins = balance();
     if (coins > target_) launch(coins - target_, now);
     if (coins < shown_) {

@@ -7,7 +7,7 @@
 #include "core/Gf.h"
 #include "enemies/EnemyController.h"
 #include "flow/DeathController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldLabel.h"
@@ -19,6 +19,39 @@ namespace game {
 
 TA_REGISTER_COMPONENT(CubeFeedback);
 TA_REGISTER_COMPONENT(FloatingLabel);
+
+namespace {
+
+// Every number in the air, of all cubes: a new one is lifted clear of those near it (a bomb breaks many
+// cubes side by side in one frame).
+std::vector<engine::Ref<engine::GameObject>> airborne;
+
+// [m] half the width of a number's text: digits are about 0.6 of a line wide.
+float halfWidth(const std::string& text, float size) { return 0.3f * size * static_cast<float>(text.size()); }
+
+engine::Vec3 clearOfOthers(engine::Vec3 at, const std::string& text, float size) {
+    airborne.erase(std::remove_if(airborne.begin(), airborne.end(), [](const auto& r) { return !r; }), airborne.end());
+    const float half = halfWidth(text, size);
+    for (int tries = 0; tries < 8; ++tries) {
+        bool clear = true;
+        for (const auto& ref : airborne) {
+            const auto* label = ref->isDestroyed() ? nullptr : ref->getComponent<engine::WorldLabel>();
+            if (!label) continue;
+            const engine::Vec3 p = ref->transform().position();
+            // Near in depth (so near on the screen), and the two boxes overlap: go above that one.
+            const bool overlap = std::fabs(p.z - at.z) < 1.2f && std::fabs(p.x - at.x) < half + halfWidth(label->text, label->size) &&
+                                 std::fabs(p.y - at.y) < (size + label->size) * 0.5f;
+            if (overlap) {
+                at.y = p.y + (size + label->size) * 0.5f + 0.05f;
+                clear = false;
+            }
+        }
+        if (clear) break;
+    }
+    return at;
+}
+
+}  // namespace
 
 void CubeFeedback::describe(engine::FieldVisitor& v) {
     v.field("enemyController", enemyController);
@@ -43,7 +76,7 @@ void CubeFeedback::onTapped() { tapped_ = true; }
 void CubeFeedback::onFrame() {
     EnemyController* cube = enemyController.get();
     if (!cube) return;
-    const double now = engine::clock().gameTime;
+    const double now = engine::gameTime();
     const float health = cube->Health;
     if (!seen_) {
         lastHealth_ = health;
@@ -97,7 +130,7 @@ void CubeFeedback::floatUp(const std::string& text, engine::Color color, float s
     // Beside the health number, a little apart per hit so quick taps do not stack on one spot.
     const float side = score ? 0.0f : static_cast<float>(hits_ % 3) * 0.35f - 0.35f;
     const float above = score ? 1.9f + (kDamageSize + size) * 0.5f + 0.15f : 1.9f;
-    o->transform().setPosition(transform().position() + engine::Vec3{side, above, 0});
+    o->transform().setPosition(clearOfOthers(transform().position() + engine::Vec3{side, above, 0}, text, size));
     auto* label = o->addComponent<engine::WorldLabel>();
     label->text = text;
     label->color = color;
@@ -105,6 +138,7 @@ void CubeFeedback::floatUp(const std::string& text, engine::Color color, float s
     label->outline = DarkOutline;
     o->addComponent<FloatingLabel>();
     s.activate(*o);
+    airborne.emplace_back(o);
     if (score) {
         floats_.clear();
         return;
@@ -121,13 +155,13 @@ void FloatingLabel::describe(engine::FieldVisitor& v) {
 }
 
 void FloatingLabel::onFirstFrame() {
-    bornAt_ = engine::clock().realTime;
+    bornAt_ = engine::realTime();
     from_ = transform().position();
     if (auto* label = gameObject().getComponent<engine::WorldLabel>()) alpha_ = label->color.a;
 }
 
 void FloatingLabel::onFrame() {
-    const float t = static_cast<float>(engine::clock().realTime - bornAt_) / Seconds;
+    const float t = static_cast<float>(engine::realTime() - bornAt_) / Seconds;
     if (t >= 1) {
         engine::destroy(&gameObject());
         return;

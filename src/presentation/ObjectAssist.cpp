@@ -2,7 +2,7 @@
 
 #include "core/Gf.h"
 #include "enemies/DifficultyController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/PrefKeys.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/scene/GameObject.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/Text.h"

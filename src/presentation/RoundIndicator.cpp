@@ -5,7 +5,7 @@
 
 #include "core/Gf.h"
 #include "enemies/DifficultyController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -27,11 +27,10 @@ void RoundIndicator::onFirstFrame() {
 
 // After the frame's updates, so the round a spawn tick just raised shows in the same frame.
 void RoundIndicator::onAfterUpdate() {
-    const Gf* gf = Gf::master.get();
-    const DifficultyController* dc = gf ? gf->difficultyController.get() : nullptr;
+    const DifficultyController* dc = Gf::difficulty();
     engine::Text* value = Value.get();
     if (!dc || !value) return;
-    const double now = engine::clock().realTime;
+    const double now = engine::realTime();
     if (dc->Round != shown_) {
         // The first number of a scene shows without a pop; every later one pops.
         if (shown_ >= 0) poppedAt_ = now;

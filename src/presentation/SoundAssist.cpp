@@ -1,6 +1,6 @@
 #include "presentation/SoundAssist.h"
 
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "presentation/SoundToggles.h"
 
 #include "core/PrefKeys.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/PrefStore.h"

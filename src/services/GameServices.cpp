@@ -5,7 +5,7 @@
 #include "flow/DeathController.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/log/Log.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/store/PrefStore.h"
 #include "player/PlayerStats.h"
 

@@ -2,8 +2,9 @@
 
 #include "core/Gf.h"
 #include "core/Gf2.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerStats.h"
@@ -106,7 +107,7 @@ void RemoveAdsController::BuyWithCoins() {
     {
         // The payment and the removal are one purchase: on disk both or neither.
         engine::PrefStore::Group group(engine::prefs());
-        s->Coins -= kPrice;
+        s->spendCoins(kPrice);
         s->Save();
         if (auto* ads = Gf::ads()) ads->RemoveAds();
     }

@@ -9,11 +9,13 @@
 #include "flow/PauseController.h"
 #include "flow/StatisticsCounter.h"
 #include "flow/TutorialController.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/ads/AdConsent.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Text.h"
@@ -286,7 +288,7 @@ void ZuboAdsManager::freeCoinGrant() {
     // Paid is saved: the reward and its statistic reach the store together, now, and not with the
     // button's reset seconds later, which a restart or a kill can cut short.
     engine::PrefStore::Group group(engine::prefs());
-    if (g && g->playerStats) g->playerStats->Coins += FreeCoinValue;
+    if (g && g->playerStats) g->playerStats->earnCoins(FreeCoinValue);
     if (g && g->statisticsCounter) {
         g->statisticsCounter->ensureLoaded();
         g->statisticsCounter->TotalEarnedCoins += FreeCoinValue;
@@ -369,7 +371,7 @@ void ZuboAdsManager::onAdFinish(const std::string& placement, engine::ShowResult
 // cubes that are still there, since one still touching the ball lets go later and counts itself out.
 void ZuboAdsManager::endOfInterstitial(const std::string& placement) {
     if (placement != interstitialAD) return;
-    if (Gf* g = registry()) g->AttackersNumber = EnemyDamage::attackersIn(scene());
+    if (Gf* g = registry()) g->recountAttackers(EnemyDamage::attackersIn(scene()));
     if (SpownController* waves = Gf2::spawner(); waves && wavesMayGoOn(*waves))
         waves->setEnabled(true);
     isinterstitialAd = false;
@@ -392,7 +394,7 @@ void ZuboAdsManager::ChangeTestBool() {
     if (isTestAdChanged) {
         if (n >= kTestCoinsFrom) {
             engine::PrefStore::Group group(engine::prefs());
-            if (g && g->playerStats) g->playerStats->Coins += kTestCoins;
+            if (g && g->playerStats) g->playerStats->earnCoins(kTestCoins);
             if (g && g->statisticsCounter) {
                 g->statisticsCounter->ensureLoaded();
                 g->statisticsCounter->TotalEarnedCoins += kTestCoins;

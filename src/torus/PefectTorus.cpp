@@ -7,10 +7,11 @@
 #include "core/Gf2.h"
 #include "enemies/DifficultyController.h"
 #include "flow/StatisticsCounter.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
 #include "torus/TorusCharger.h"
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "core/Gf2.h"
-#include "platform/Engine.h"
+#include "platform/EngineCalls.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/scene/GameObject.h"
 #include "torus/PefectTorus.h"
@@ -45,7 +46,7 @@ void TorusChargerAssist::onContactStay(engine::GameObject& other) {
     if (charger->ChargeValue < charger->MaxChargeValue) {
         if (torusIsActive()) return;
         // Stays come once per fixed physics step, so the step is this report's share of standing time.
-        charger->ChargeValue += charger->ChargeSpeed * engine::engineInstance().config().physicsStepSeconds;
+        charger->ChargeValue += charger->ChargeSpeed * engine::physicsStepSeconds();
         UpdateTexts();
         return;
     }

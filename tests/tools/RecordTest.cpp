@@ -99,6 +99,9 @@ TEST(Script, RawStepsParseAndBadOnesNameTheirField) {
         {R"({"frame": 1, "background": true})", nullptr},
         {R"({"frame": 1, "background": 1})", "'background'"},
         {R"({"frame": 2, "key": "back", "seconds": 0.5})", nullptr},  // the older steps still read
+        {R"({"frame": 1, "drag": [10, -5], "frames": 4})", nullptr},
+        {R"({"frame": 1, "drag": [10, -5], "frames": 4E83})", "'frames'"},
+        {R"({"frame": 1, "drag": [10, -5], "frames": 0.5})", "'frames'"},
     };
     for (const Case& c : cases) {
         std::vector<app::ScriptStep> steps;

@@ -251,7 +251,7 @@ TEST_P(UiDrawTest, NamedSpritesDrawInsideTheirRectAndUnknownNamesFallBackToARect
 // their box (rounded corners left out) and cast a soft shadow below it, none above.
 TEST_P(UiDrawTest, TheKitsIconsAndPanelsDrawWhereTheyShould) {
     const std::vector<const char*> icons = {"sound", "music", "leaderboard", "arrow_left", "arrow_right", "restart",
-                           "gear",  "upgrade", "trophy",    "vibration", "close",       "pause"};
+                           "gear",  "upgrade", "trophy",    "vibration", "close",       "pause", "privacy"};
     expectDistinctSpritesInside(icons, 0.08, 0.75);
     for (const char* box : {"panel", "button", "pill"}) {
         // A wide blue box on a grey screen, so that both the box and its shadow are told apart.

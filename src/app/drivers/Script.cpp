@@ -42,6 +42,8 @@ engine::Vec2 readPoint(const json& v, const char* field) {
     return {v[0].get<float>(), v[1].get<float>()};
 }
 
+constexpr double kMaxDragFrames = 1000000;  // [frames] over four hours at 60 fps
+
 ScriptStep parseStep(const json& j) {
     if (!j.is_object()) throw StepError{"a step is an object"};
     ScriptStep s;
@@ -88,8 +90,11 @@ ScriptStep parseStep(const json& j) {
     } else if (j.contains("drag")) {
         s.kind = ScriptStep::Kind::Drag;
         s.vec = readPoint(j["drag"], "drag");
-        s.frames = static_cast<int>(number("frames", 10));
-        if (s.frames < 1) throw StepError{"field 'frames': a drag takes at least one frame"};
+        // Checked as a double first: a count past int's range would not survive the conversion.
+        const double frames = number("frames", 10);
+        if (frames < 1) throw StepError{"field 'frames': a drag takes at least one frame"};
+        if (frames > kMaxDragFrames) throw StepError{"field 'frames': a drag takes at most 1000000 frames"};
+        s.frames = static_cast<int>(frames);
         if (j.contains("from")) s.from = readPoint(j["from"], "from");
     } else if (j.contains("axis")) {
         s.kind = ScriptStep::Kind::Axis;

@@ -4,6 +4,7 @@
 // Made before the Engine and destroyed after it: ~Engine unloads the scene through its systems.
 #pragma once
 
+#include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/audio/Mix.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/Synth.h"

@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace engine {
 
+class PrefStore;
 class SoundSource;
 
 // Holds the game's sound, music and effects alike, where it is while something covers the game (a

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Ref.h"
 
@@ -17,6 +17,8 @@ namespace engine {
 
 class Button;
 class Camera;
+class GameObject;
+class Scene;
 class UiRect;
 
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended };

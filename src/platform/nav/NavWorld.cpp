@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/render/Renderer.h"

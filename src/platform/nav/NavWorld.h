@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 

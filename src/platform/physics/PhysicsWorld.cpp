@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/ContactShape.h"
 #include "platform/physics/RollingBody.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 
 namespace engine {

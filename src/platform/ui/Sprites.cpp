@@ -169,6 +169,17 @@ void vibration(const Square& s, Color t, ShapeSink& out) {
     }
 }
 
+// A shield with a keyhole: privacy.
+void privacy(const Square& s, Color t, ShapeSink& out) {
+    const Vec2 shield[6] = {s.at(0.5f, 0.94f), s.at(0.86f, 0.80f), s.at(0.82f, 0.40f),
+                            s.at(0.5f, 0.06f), s.at(0.18f, 0.40f), s.at(0.14f, 0.80f)};
+    out.fillConvex(shield, 6, t);
+    const Color hole = mul(t, {0.16f, 0.2f, 0.32f, 1});
+    out.fillCircle(s.at(0.5f, 0.58f), s.len(0.10f), hole);
+    const Vec2 slot[3] = {s.at(0.5f, 0.60f), s.at(0.58f, 0.30f), s.at(0.42f, 0.30f)};
+    out.fillConvex(slot, 3, hole);
+}
+
 // A cog: the settings.
 void gear(const Square& s, Color t, ShapeSink& out) {
     const Vec2 c = s.at(0.5f, 0.5f);
@@ -278,7 +289,7 @@ constexpr Entry kSprites[] = {
     {"face_furious", faceFurious}, {"no_ads", noAds}, {"coins_at_once", coinsAtOnce},
     {"sound", sound},       {"music", music},       {"leaderboard", leaderboard}, {"arrow_left", arrowLeft},
     {"arrow_right", arrowRight}, {"restart", restart}, {"gear", gear},    {"upgrade", upgrade}, {"trophy", trophy},
-    {"vibration", vibration},
+    {"vibration", vibration}, {"privacy", privacy},
 };
 
 const Entry* find(std::string_view name) {
