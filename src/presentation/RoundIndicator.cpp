@@ -27,8 +27,7 @@ void RoundIndicator::onFirstFrame() {
 
 // After the frame's updates, so the round a spawn tick just raised shows in the same frame.
 void RoundIndicator::onAfterUpdate() {
-    const Gf* gf = Gf::master.get();
-    const DifficultyController* dc = gf ? gf->difficultyController.get() : nullptr;
+    const DifficultyController* dc = Gf::difficulty();
     engine::Text* value = Value.get();
     if (!dc || !value) return;
     const double now = engine::realTime();

@@ -396,7 +396,7 @@ TEST_P(UiDrawTest, AnAtlasPreparedAheadIsTheOneInitMakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, UiDrawTest, ::testing::Values(GlFlavour::Core33, GlFlavour::Es30),
-                         [](const auto& info) { return info.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
+                         [](const auto& test) { return test.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
 
 }  // namespace
 }  // namespace uidraw_test

@@ -275,7 +275,7 @@ void Autoplay::steer(engine::Scene& scene, engine::GameObject& player) {
     if (onPadSide) {
         // Holding the pad is worth some health, not the run: one cube is tapped away where the ball
         // stands, but a crowd or low health sends it off the pad as anywhere else (pickups heal).
-        const game::HealthController* hc = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+        const game::HealthController* hc = game::Gf::health();
         const float share = hc && hc->MaxStartHealth > 0 ? hc->Health / hc->MaxStartHealth : 1.0f;
         int32_t near = 0;
         for (const auto& o : scene.objects())
@@ -326,7 +326,7 @@ bool Autoplay::watchAds(engine::Scene& scene, double now) {
             adCloseSeen_ = nullptr;
         return true;
     }
-    const game::ZuboAdsManager* ads = game::Gf::master ? game::Gf::master->zuboAdsManager.get() : nullptr;
+    const game::ZuboAdsManager* ads = game::Gf::ads();
     engine::GameObject* offer = ads && ads->isEnabledMaster == 1 ? ads->FreeCoinButton.get() : nullptr;
     auto* button = offer && offer->activeInHierarchy() ? offer->getComponent<engine::Button>() : nullptr;
     // An offer whose ad never comes is given up after a few presses, so the restart still happens.

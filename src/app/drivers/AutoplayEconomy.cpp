@@ -39,8 +39,6 @@ constexpr float kPadApproachGain = 1.5f;     // [1/s] aimed speed per metre left
 constexpr float kPadSteerGain = 0.8f;        // [s/m] steering weight per m/s of speed error
 constexpr float kPickupReach = 14.0f;        // [m] pickups farther than this from the ball are left lying
 
-game::PlayerStats* playerStats() { return game::Gf::master ? game::Gf::master->playerStats.get() : nullptr; }
-game::PefectTorus* perfectTorus() { return game::Gf2::master ? game::Gf2::master->pefectTorus.get() : nullptr; }
 
 bool isLiveCube(const engine::GameObject& o, const game::EnemyController** cubeOut = nullptr) {
     if (o.isDestroyed() || !o.activeInHierarchy() || !o.compareTag("Enemy")) return false;
@@ -86,7 +84,7 @@ bool Autoplay::cashingIn() const {
     // player who has banked the next upgrades on the first side, where the run can go on for hours
     // at Round 9, lets this one go: upgrades are what lead to the dark-cubes side and on. The dark
     // side's runs end by themselves soon enough (and a cleared arena moves the run on).
-    const game::PlayerStats* stats = playerStats();
+    const game::PlayerStats* stats = game::Gf::stats();
     const game::Gf2* gf2 = game::Gf2::master.get();
     if (!stats || !gf2 || gf2->onDarkSide()) return false;
     const int32_t reserve = firstSideReserve(*stats);
@@ -94,7 +92,7 @@ bool Autoplay::cashingIn() const {
 }
 
 int32_t Autoplay::firstSideReserve(const game::PlayerStats& stats) {
-    const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+    const game::HealthController* health = game::Gf::health();
     const game::Gf2* gf2 = game::Gf2::master.get();
     const bool firstSide = gf2 && !gf2->onDarkSide();
     if (!firstSide || !health) return upgradeReserve(stats);
@@ -106,7 +104,7 @@ engine::Button* Autoplay::statsControl(engine::Scene& scene, std::string_view op
 }
 
 bool Autoplay::shopBetweenRuns(engine::Scene& scene, double now) {
-    game::PlayerStats* stats = playerStats();
+    game::PlayerStats* stats = game::Gf::stats();
     if (!stats || now < nextShopPressAt_) return false;
     const bool damageOnSale = stats->PlayerDamage < stats->MaxPlayerDamage;
     const bool healthOnSale = stats->Object.size() > 2 && !(stats->Object[2] && stats->Object[2]->activeSelf());
@@ -134,8 +132,8 @@ bool Autoplay::shopBetweenRuns(engine::Scene& scene, double now) {
 }
 
 void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, double now) {
-    game::PlayerStats* stats = playerStats();
-    game::PefectTorus* torus = perfectTorus();
+    game::PlayerStats* stats = game::Gf::stats();
+    game::PefectTorus* torus = game::Gf2::perfectTorus();
     if (!stats || !torus || now < nextSpendAt_) return;
 
     int32_t live = 0, near = 0;
@@ -149,7 +147,7 @@ void Autoplay::spendInRun(engine::Scene& scene, engine::GameObject& player, doub
         if (d < kDangerRadius) ++near;
         if (cube->isActiveTorus && d < kRingShieldRadius) ringClose = true;
     }
-    const game::HealthController* health = game::Gf::master ? game::Gf::master->healthController.get() : nullptr;
+    const game::HealthController* health = game::Gf::health();
     const bool lowHealth = health && health->Health < kDangerHealthShare * health->MaxStartHealth;
     // A hostile ring kills at a touch; only a burning torus keeps the ball alive through it.
     const bool danger = (lowHealth && near >= kDangerCrowd) || ringClose;
@@ -203,7 +201,7 @@ bool Autoplay::aimPickup(engine::Scene& scene, engine::GameObject& player, engin
 engine::Vec3 Autoplay::sidePull(engine::Scene& scene, engine::GameObject& player) {
     const engine::Vec3 p = player.transform().position();
     engine::Vec3 pull{};
-    const game::PefectTorus* torus = perfectTorus();
+    const game::PefectTorus* torus = game::Gf2::perfectTorus();
     const bool shielded = torus && torus->isActive;
     bool ringNear = false;
     // A hostile ring kills at a touch while the torus is down: keep well clear of every ring still up.

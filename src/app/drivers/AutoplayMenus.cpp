@@ -24,9 +24,6 @@ constexpr float kDragPixels = 60.0f;       // [px] the tutorial's drag moves the
 constexpr float kAimHeight = 0.5f;         // [m] the middle of a cube or kit above its feet
 
 
-game::TutorialController* tutorial() {
-    return game::Gf::master ? game::Gf::master->tutorialController.get() : nullptr;
-}
 
 // The tutorial's own first-aid kit, while it lies there.
 engine::GameObject* tutorialKit(engine::Scene& scene) {
@@ -84,7 +81,7 @@ bool Autoplay::menus(engine::Scene& scene, double now) {
 }
 
 bool Autoplay::playTutorial(engine::Scene& scene, double now) {
-    game::TutorialController* t = tutorial();
+    game::TutorialController* t = game::Gf::tutorial();
     if (dragStage_ == 1) {
         // The finger went down last frame; now it moves, which ends the tutorial, and lifts next frame.
         dragAt_ = dragAt_ + engine::Vec2{kDragPixels, 0};

@@ -40,8 +40,7 @@ constexpr std::chrono::milliseconds kIdleDrawEvery{2000};
 // the game time stands (the pause menu, the death panel).
 bool stillScreen(engine::Engine& engine) {
     if (engine.clock().timeScale == 0.0f) return true;
-    const game::Gf* gf = game::Gf::master.get();
-    const game::DeathController* death = gf ? gf->deathController.get() : nullptr;
+    const game::DeathController* death = game::Gf::death();
     return death && death->Panel0 && death->Panel0->activeInHierarchy();
 }
 

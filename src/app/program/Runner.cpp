@@ -208,7 +208,7 @@ std::string HeadlessRunner::summary() const {
         .add("player_health", health ? health->Health : 0.0f)
         .add("attackers_max", attackersMax_);
     // The economy as it stands now; the weapon uses as counted by the statistics during this run.
-    const game::PlayerStats* stats = game::Gf::master ? game::Gf::master->playerStats.get() : nullptr;
+    const game::PlayerStats* stats = game::Gf::stats();
     line.add("coins", stats ? stats->Coins : engine_.prefs().getInt(game::prefkeys::kCoins, 0))
         .add("player_damage", stats ? stats->PlayerDamage : engine_.prefs().getInt(game::prefkeys::kPlayerDamage, 1))
         .add("max_start_health", health ? health->MaxStartHealth : engine_.prefs().getFloat(game::prefkeys::kMaxStartHealth, 0))
