@@ -30,7 +30,7 @@ bool maxMarkerIsActive() {
 void breakPerfectTorus() {
     Gf2* gf2 = Gf2::master.get();
     if (gf2 && gf2->pefectTorus) gf2->pefectTorus->DestroyTorus();
-    engine::log::info("Call Destroy Torus");
+    engine::log::debug("Call Destroy Torus");
 }
 
 }  // namespace game

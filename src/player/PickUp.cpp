@@ -123,7 +123,7 @@ void PickUp::PickUp_FirstAid() {
     if (HealthController* health = Gf::health()) {
         health->heal(FirstAidValue);
     }
-    engine::log::info("Gf.master.healthController.Health += FirstAidValue");
+    engine::log::debug("Gf.master.healthController.Health += FirstAidValue");
     leave();
 }
 

@@ -135,7 +135,7 @@ engine::Sequence FarControl::CheckOrderAssist(std::string url) {
 
 engine::Sequence FarControl::CheckOrderAssist2(std::string url) {
     std::shared_ptr<const engine::WebText> download = engine::web().download(engine::resolveWebAddress(url));
-    engine::log::info("Checking for a Int Value");
+    engine::log::debug("Checking for a Int Value");
     while (!download->finished) co_await engine::nextFrame();
     // A failure is not a value: a download that failed (the empty text), a body that is not text (the
     // client gives it as empty) or one that is not a number leaves the fields and the store as they were.
@@ -146,18 +146,18 @@ engine::Sequence FarControl::CheckOrderAssist2(std::string url) {
         if (!range->ofInt && gotFloat && !accepts(*gotFloat, url)) gotFloat.reset();
     }
     if (!gotFloat && !gotInt) {
-        engine::log::info("Url Got no number");
+        engine::log::debug("Url Got no number");
         // What the store kept from an earlier start still applies, as it would after a published value.
         if (appliesStoredValue()) CheckOrder();
         co_return;
     }
     if (gotFloat) {
         TargetFloat = *gotFloat;
-        engine::log::info("Url Got " + remoteNumberText(TargetFloat));
+        engine::log::debug("Url Got " + remoteNumberText(TargetFloat));
     }
     if (gotInt) {
         TargetInt = *gotInt;
-        engine::log::info("Url Got " + std::to_string(TargetInt));
+        engine::log::debug("Url Got " + std::to_string(TargetInt));
     }
     if (gotFloat && isSave_Float && (isSaveIF_0_Float || TargetFloat != 0.0f)) {
         if (Data_Float.empty()) engine::log::warning("FarControl '" + gameObject().name() + "': no Data_Float key to store under");

@@ -101,9 +101,9 @@ void PefectTorus::fire() {
     } else {
         countFiring(&StatisticsCounter::Torus2ActiveTimes);
         setShown(Torus2, true);
-        engine::log::info(floatText(PTValue));
+        engine::log::debug(floatText(PTValue));
         PTValue = kShortRingTime;
-        engine::log::info(floatText(kShortRingTime));
+        engine::log::debug(floatText(kShortRingTime));
         Orgnize_3 = true;
         TorusCount += 1;
         if (!Gf::adsWereOnAtStart() && engine::random().range(0, 100) < kRestChancePercent && Gf2::master)

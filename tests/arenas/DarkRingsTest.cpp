@@ -109,13 +109,13 @@ TEST_P(RoundRises, FromTheStartTheUpgradesGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondAndThird, RoundRises, ::testing::Combine(::testing::ValuesIn(kDarkArenas), ::testing::ValuesIn(kStarts)),
-                         [](const ::testing::TestParamInfo<std::tuple<DarkArena, Start>>& info) {
-                             return "Scene" + std::to_string(std::get<0>(info.param).scene) + std::get<1>(info.param).name;
+                         [](const ::testing::TestParamInfo<std::tuple<DarkArena, Start>>& test) {
+                             return "Scene" + std::to_string(std::get<0>(test.param).scene) + std::get<1>(test.param).name;
                          });
 
 INSTANTIATE_TEST_SUITE_P(SecondAndThird, DarkRings, ::testing::ValuesIn(kDarkArenas),
-                         [](const ::testing::TestParamInfo<DarkArena>& info) {
-                             return "Scene" + std::to_string(info.param.scene);
+                         [](const ::testing::TestParamInfo<DarkArena>& test) {
+                             return "Scene" + std::to_string(test.param.scene);
                          });
 
 }  // namespace

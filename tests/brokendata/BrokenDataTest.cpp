@@ -314,8 +314,8 @@ TEST_P(BrokenData, EveryBreakStopsTheLoadWithALineNamingFileObjectAndField) {
     writeFile(target, original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, BrokenData, ::testing::ValuesIn(shippedFiles()), [](const auto& info) {
-    std::string name = info.param.relative;
+INSTANTIATE_TEST_SUITE_P(Shipped, BrokenData, ::testing::ValuesIn(shippedFiles()), [](const auto& test) {
+    std::string name = test.param.relative;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;

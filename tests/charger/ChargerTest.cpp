@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"FullChargeLevelsUp", false, -1, 0, 0.0f, 1, true},
                       StepCase{"FullChargeLevelsUpWhileActive", true, -1, 2, 0.0f, 3, true},
                       StepCase{"LastLevelKeepsTheChargeFull", false, -1, 4, -1, 4, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DarkSide, TwoPadsAtOnceChargeTwice) {
     const int steps = 25;

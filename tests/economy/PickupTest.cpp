@@ -167,7 +167,7 @@ TEST_F(PickupTest, EachWayOfCollectingGivesTheItemOnceAndTakesItAway) {
                 EXPECT_FLOAT_EQ(health().Health, health().MaxHealth);
             } else {
                 EXPECT_FLOAT_EQ(health().Health, health().MaxHealth + heal);
-                EXPECT_EQ(engine::log::count(engine::log::Level::Info, kHealLine), 1);
+                EXPECT_EQ(engine::log::count(engine::log::Level::Debug, kHealLine), 1);
                 EXPECT_EQ(stats().Coins, 40);
                 EXPECT_EQ(statistics().TotalEarnedCoins, earned);
             }

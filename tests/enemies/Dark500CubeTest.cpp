@@ -38,8 +38,8 @@ TEST_F(Dark500Cube, EachTapShowsTheNextFaceOverTheCubeAndTheThirdStartsTheShow) 
     }
     EXPECT_EQ(cube->Dark_500_ShowInt, 4);
     EXPECT_TRUE(gf2->spownController->isDark_500_Show) << "the third tap starts the show";
-    const float health = cube->Health;
-    EXPECT_GT(health, 0.0f) << "the dark-500 cube does not die by taps";
+    const float cubeHealth = cube->Health;
+    EXPECT_GT(cubeHealth, 0.0f) << "the dark-500 cube does not die by taps";
     runSeconds(2.2);
     EXPECT_FALSE(held) << "the cube leaves two seconds after the third tap";
 }

@@ -159,7 +159,7 @@ TEST_P(CubeFalls, AFallenCubeGoesAtOnceUnscoredAndIsCountedOutOnce) {
 INSTANTIATE_TEST_SUITE_P(Sides, CubeFalls,
                          ::testing::Values(CubeFallCase{"firstSide", false, false}, CubeFallCase{"darkSide", true, false},
                                            CubeFallCase{"assister", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A cube that goes over the edge together with the ball it is draining: the guard takes the cube while
 // the two still touch, so no contact end ever comes for that attack.

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"fullHealth", 10, false, true, 100, 0, 20, 4, false},
                       DropCase{"fiveAidsLying", 10, false, false, 50, 5, 20, 1, false},
                       DropCase{"fourAidsLying", 10, false, false, 50, 4, 20, 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A player whose stored upgrades make them strong: the start button starts their run at the wave level
 // of the strong, with the spawner on, as the shipped start does.

@@ -13,7 +13,7 @@ using SteadyClock = std::chrono::steady_clock;
 // Times its own render call on the engine's clock. The engine's figure for the system encloses that
 // call, so it can be no less; a sleep lasts at least what it asks for, so the slow system has a floor.
 struct TimedRender : engine::EngineSystem {
-    explicit TimedRender(std::chrono::milliseconds nap) : nap(nap) {}
+    explicit TimedRender(std::chrono::milliseconds sleep) : nap(sleep) {}
     void render(engine::Scene&) override {
         const auto t0 = SteadyClock::now();
         if (nap.count() > 0) std::this_thread::sleep_for(nap);

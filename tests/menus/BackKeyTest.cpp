@@ -94,7 +94,7 @@ TEST_P(BackKey, FirstMatchingRowDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BackKey, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.when.name); });
+                         [](const ::testing::TestParamInfo<Row>& test) { return std::string(test.param.when.name); });
 
 using PauseMenu = MenusFixture;
 

@@ -141,7 +141,7 @@ const CursorCase kCursorCases[] = {
     {"AMissingLabelIsSkippedButCounted", 0, false, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Cursor, ::testing::ValuesIn(kCursorCases),
-                         [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CursorCase>& test) { return std::string(test.param.name); });
 
 TEST_F(Languages, AOneLabelListGetsNoTextAndOneStepWritesOneLabel) {
     returningPlayer();

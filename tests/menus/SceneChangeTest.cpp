@@ -121,7 +121,7 @@ TEST_P(DarkSideTick, TheFirstSpawnTickAtRoundTenDecidesTheChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, DarkSideTick, ::testing::ValuesIn(kSwitches),
-                         [](const ::testing::TestParamInfo<Switches>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Switches>& test) { return std::string(test.param.name); });
 
 TEST_F(SceneChange, TheClearedArenaIsAnAdvanceWithItsTitleOverTheFadeAndTheSecondArenaStartsUnfrozen) {
     strongPlayer();
@@ -288,7 +288,7 @@ TEST_P(RoundTwenty, OneLongLifeOnTheDarkSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, RoundTwenty, ::testing::ValuesIn(kLongLives),
-                         [](const ::testing::TestParamInfo<LongLife>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LongLife>& test) { return std::string(test.param.name); });
 
 // No shipped control asks for another arena by number; a scene that binds one to a wrong index, or any
 // load request for it, leaves the arena and its run as they are.

@@ -97,7 +97,7 @@ TEST_P(ActionTable, OneDownloadAppliesTheAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, ActionTable, ::testing::ValuesIn(actionRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RemoteFixture, VersionTextSwitchesOffOrDestroysAndLatches) {
     struct Case {
@@ -278,9 +278,9 @@ TEST_F(RemoteFixture, EachDownloadLeavesItsInfoLines) {
     const size_t call = start(probe);
     using engine::log::Level;
     EXPECT_EQ(engine::log::count(Level::Info, "Checking for a New Version"), 1);
-    EXPECT_EQ(engine::log::count(Level::Info, "Checking for a Int Value"), 2);
+    EXPECT_EQ(engine::log::count(Level::Debug, "Checking for a Int Value"), 2);
     answer(call + 1, "0.25");
-    EXPECT_EQ(engine::log::count(Level::Info, "Url Got 0.25"), 1);
+    EXPECT_EQ(engine::log::count(Level::Debug, "Url Got 0.25"), 1);
     int zeroLines = 0;  // the integer parse of the same body finds no number and takes none
     for (const engine::log::Entry& e : engine::log::history()) zeroLines += e.text == "Url Got 0" ? 1 : 0;
     EXPECT_EQ(zeroLines, 0);

@@ -148,7 +148,7 @@ TEST_P(RangeTable, AValueOutsideItsRangeIsRefusedWithOneWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, RangeTable, ::testing::ValuesIn(outOfRangeRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RemoteFixture, AStoredValueOutsideItsRangeIsRefusedToo) {
     // An older build stored a spacing of 0: offline, the stored value would apply at every start.

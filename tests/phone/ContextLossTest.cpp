@@ -60,6 +60,6 @@ TEST_P(ContextLoss, TheFrameAfterANewContextIsTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, ContextLoss, ::testing::Values(Api{"Gl33", false}, Api{"Gles30", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

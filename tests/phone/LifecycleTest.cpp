@@ -123,9 +123,9 @@ TEST_P(Lifecycle, GoingAwayPausesTheRunSavesAndStopsUntilItComesBackPaused) {
     EXPECT_EQ(game_.engine().clock().timeScale, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trips, Lifecycle, ::testing::ValuesIn(kTrips), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Trips, Lifecycle, ::testing::ValuesIn(kTrips), [](const auto& test) {
     std::string name;
-    for (const char* c = info.param.what; *c; ++c)
+    for (const char* c = test.param.what; *c; ++c)
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
 });

@@ -218,9 +218,9 @@ TEST_P(ScreenShape, GainedCoinsTakeOffFromTheBall) {
     EXPECT_NEAR(coin.y / k, ball.y, 90 / k);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShape, ::testing::ValuesIn(kShapes), [](const auto& info) {
-    std::string name = std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    if (info.param.safe) name += "Notched";
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShape, ::testing::ValuesIn(kShapes), [](const auto& test) {
+    std::string name = std::to_string(test.param.width) + "x" + std::to_string(test.param.height);
+    if (test.param.safe) name += "Notched";
     return name;
 });
 

@@ -135,9 +135,9 @@ TEST_P(HostileStore, EveryValueStartsAGameThatPlays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HostileStore, ::testing::ValuesIn(keyRows()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Keys, HostileStore, ::testing::ValuesIn(keyRows()), [](const auto& test) {
     std::string name;
-    for (char c : info.param.key) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : test.param.key) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
 

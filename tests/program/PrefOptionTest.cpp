@@ -76,7 +76,7 @@ TEST(PrefOption, ABadSettingIsAUsageErrorAndWritesNothing) {
         const std::string firstLine = r.out.substr(0, r.out.find('\n'));
         EXPECT_NE(firstLine.find("--pref"), std::string::npos) << r.out;
         EXPECT_NE(firstLine.find(c.named), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("see --help"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("\"scene\":"), std::string::npos) << "no run: " << r.out;
     }
     Outcome after = runGame("--headless --frames 1 --data-dir " + data.path());

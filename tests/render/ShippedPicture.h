@@ -65,13 +65,13 @@ protected:
         }
         // A fingerprint of the pixels of a box, rows from the top: equal pictures, equal prints.
         uint64_t print(int x0, int y0, int x1, int y1) const {
-            uint64_t h = 1469598103934665603ull;
-            for (int y = std::max(0, y0); y < std::min(h_(), y1); ++y)
+            uint64_t hash = 1469598103934665603ull;
+            for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
                 for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
-                    for (int c = 0; c < 3; ++c) h = (h ^ rgba[static_cast<size_t>((y * w + x) * 4 + c)]) * 1099511628211ull;
-            return h;
+                    for (int c = 0; c < 3; ++c)
+                        hash = (hash ^ rgba[static_cast<size_t>((y * w + x) * 4 + c)]) * 1099511628211ull;
+            return hash;
         }
-        int h_() const { return h; }
     };
 
     // A frame of the window loop, and the picture it drew.

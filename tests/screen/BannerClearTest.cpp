@@ -109,8 +109,8 @@ TEST_P(BannerClear, EveryControlStandsAboveTheBannerOnEveryShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoteBannerSizes, BannerClear, testing::Values(0.0f, 1.0f, 2.0f, 3.0f),
-                         [](const testing::TestParamInfo<float>& p) {
-                             return "Size" + std::to_string(static_cast<int>(p.param));
+                         [](const testing::TestParamInfo<float>& test) {
+                             return "Size" + std::to_string(static_cast<int>(test.param));
                          });
 
 // The tallest banner, drawn: the death panel's two buttons look the same with the banner drawn and

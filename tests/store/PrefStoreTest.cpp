@@ -159,7 +159,7 @@ TEST_P(StoreTypesTest, ReadsBackEveryTypeExactlyAndFallsBackOnAbsentOrMismatched
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreTypesTest,
                          ::testing::Values(Kind::MemoryOnly, Kind::SameSession, Kind::Reopened),
-                         [](const auto& info) { return std::string(kindName(info.param)); });
+                         [](const auto& test) { return std::string(kindName(test.param)); });
 
 TEST_F(StoreTest, NanFloatSurvivesReopen) {
     {
@@ -393,7 +393,7 @@ TEST_P(DamagedFileTest, IsMovedAsideIntactAndStoreStartsEmptyOnAFreshFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A healthy file with a few rows that do not decode (edited by hand, or by a newer build): those
 // rows read as absent, the rest load, and the file is not set aside.
@@ -548,7 +548,7 @@ TEST_P(ReadOnlyTest, KeepsWorkingFromMemoryLogsOnceAndLeavesTheFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyTest, ::testing::ValuesIn(kReadOnlyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StoreTest, FolderThatCannotBeCreatedGivesAMemoryStore) {
     writeBytes(dir_.file("not a folder"), "x");

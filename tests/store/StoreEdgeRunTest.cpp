@@ -396,6 +396,6 @@ TEST_P(StoreDoor, IsRefusedWithOneLineAndStatusTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoreDoor, ::testing::ValuesIn(kDoor), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoreDoor, ::testing::ValuesIn(kDoor), [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

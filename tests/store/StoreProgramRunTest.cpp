@@ -223,7 +223,7 @@ TEST_P(BadStoreFileRun, ProgramSaysWhatIsWrongStartsAndPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreFileRun, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FullDiskRun, ProgramKeepsPlayingFromMemoryAndTheSavedFileSurvives) {
     TempDir dir;

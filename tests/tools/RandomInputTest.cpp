@@ -96,9 +96,9 @@ TEST_P(RandomPresses, EveryPressClicksTheControlItAimsAt) {
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomPresses,
                          ::testing::Values(engine::Vec2{1920, 1080}, engine::Vec2{1080, 1080}, engine::Vec2{2400, 1080},
                                            engine::Vec2{1080, 2400}),
-                         [](const ::testing::TestParamInfo<engine::Vec2>& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
+                         [](const ::testing::TestParamInfo<engine::Vec2>& test) {
+                             return std::to_string(static_cast<int>(test.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(test.param.y));
                          });
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_P(ShippedHealthBar, SegmentsShowTheirBandColourWhereTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, ShippedHealthBar, ::testing::Values(GlFlavour::Core33, GlFlavour::Es30),
-                         [](const ::testing::TestParamInfo<GlFlavour>& info) {
-                             return info.param == GlFlavour::Core33 ? std::string("Core33") : std::string("Es30");
+                         [](const ::testing::TestParamInfo<GlFlavour>& test) {
+                             return test.param == GlFlavour::Core33 ? std::string("Core33") : std::string("Es30");
                          });
 
 }  // namespace uidraw_test

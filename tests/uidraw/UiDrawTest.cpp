@@ -345,6 +345,44 @@ TEST_P(UiDrawTest, ButtonsLookPressedUnderAFingerAndDimmedWhenNotInteractable) {
     eng->removeSystem(&input);
 }
 
+// A text typed in reading order, as a translator or a download gives it, is ordered and joined when it is
+// drawn: the same pixels as the same words shaped by hand into presentation forms in drawing order.
+// The texts are words the game does not ship ("a new level" and "level 2 of 3", with numbers kept left
+// to right).
+TEST_P(UiDrawTest, ANewArabicTextInReadingOrderDrawsJoinedFromRightToLeft) {
+    struct Case {
+        const char* logical;
+        const char* display;  // what FriBidi's command-line tool makes of it, shaped by hand
+    };
+    const Case cases[] = {
+        {"مستوى جديد", "ﺪﻳﺪﺟ ﻯﻮﺘﺴﻣ"},
+        {"المستوى 2 من 3", "3 ﻦﻣ 2 ﻯﻮﺘﺴﻤﻟﺍ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logical);
+        // One above the other, 100 framebuffer pixels apart, so that both draw from the same atlas.
+        load(canvas(1, "UI", 0,
+                    element(2, "Typed", 540, 540, 1800, 300, text(c.logical, "[1, 1, 1, 1]", 120)) + ", " +
+                        element(3, "Shaped", 540, 240, 1800, 300, text(c.display, "[1, 1, 1, 1]", 120))));
+        const Shot shot = draw();
+        int differing = 0, ink = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 180; x < 780; ++x) {
+                const Rgba typed = shot.at(x, fbY(540) + y), shaped = shot.at(x, fbY(240) + y);
+                const int tolerance = gles() ? 40 : 0;
+                differing += !near(typed.r, shaped.r, tolerance) || !near(typed.g, shaped.g, tolerance) ||
+                                     !near(typed.b, shaped.b, tolerance)
+                                 ? 1
+                                 : 0;
+                ink += inked(shaped) ? 1 : 0;
+            }
+        EXPECT_GT(ink, 500) << "the shaped text draws";
+        // Exactly on GL 3.3; GL ES rounds a few edge pixels of a glyph differently at another height.
+        EXPECT_LE(differing, gles() ? ink / 20 : 0) << "the typed text draws as the shaped one";
+        ui.shutdown();
+    }
+}
+
 TEST_P(UiDrawTest, TheAtlasHoldsTheUsedCharactersOnlyAndGrowsWhenATextNeedsMore) {
     load(canvas(1, "UI", 0,
                 element(2, "Ja", 0, 0, 1920, 300, text("日本語", "[1, 1, 1, 1]", 64)) + ", " +
@@ -396,7 +434,7 @@ TEST_P(UiDrawTest, AnAtlasPreparedAheadIsTheOneInitMakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, UiDrawTest, ::testing::Values(GlFlavour::Core33, GlFlavour::Es30),
-                         [](const auto& info) { return info.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
+                         [](const auto& test) { return test.param == GlFlavour::Core33 ? "Core33" : "Es30"; });
 
 }  // namespace
 }  // namespace uidraw_test

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelUpCase{"Stop7AtHoldsThePointsAtTheMaximum", 10, 6, 6, 12, kStrong, 100, 0, 11, 6, 12, true},
         LevelUpCase{"ReachingStop7AtClearsItAndTheResetReturns", 11, 6, 6, 12, kStrong, 100, 0, 12, 5, 0, true},
         LevelUpCase{"WeakPlayerUnderStop7AtStandsStill", 9, 6, 6, 12, kWeak, 56, 0, 9, 6, 12, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using LevelCounter = ArenaFixture;
 

@@ -164,7 +164,7 @@ TEST_P(OverlappingBreaks, TheFirstToFinishResumesSpawning) {
 INSTANTIATE_TEST_SUITE_P(Cases, OverlappingBreaks,
                          ::testing::Values(OverlapCase{"FirstEndsFirst", 2.0f, 1.0, 2.0f, 2.0},
                                            OverlapCase{"SecondEndsFirst", 3.0f, 0.5, 1.0f, 1.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Registries, ABreakAcrossTheSideChangeWakesTheDarkSidesSpawner) {
     startSpawning(first);

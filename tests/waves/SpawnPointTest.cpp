@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OccupiedCase{"NoneOccupied", {}}, OccupiedCase{"OneOccupied", {0}},
                       OccupiedCase{"TwoOccupied", {2, 5}},
                       OccupiedCase{"AllOccupied", {0, 1, 2, 3, 4, 5, 6, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SpawnPoints, ADisabledSpawnerCountsButCreatesNothing) {
     ASSERT_FALSE(first->enabled());

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"OverTheCapMakesNothing", 15, 12, 3, 1, 0, 2},
                       CapCase{"EmptyArenaTakesTheDefaultTwo", 0, 12, 2, 1, 2, 3},
                       CapCase{"NoPointsToTryMakesNothing", 0, 12, 0, 1, 0, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace wavetest

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <type_traits>
 
 #ifdef __ANDROID__
@@ -12,6 +14,8 @@
 #endif
 
 #include "core/PrefKeys.h"
+#include "app/program/Runner.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "platform/text/ParseNumber.h"
 
@@ -99,7 +103,10 @@ std::string usage() {
            "                   [--watch SELECTOR]... [--watch-out FILE] [--script FILE] [--record FILE]\n"
            "                   [--frame-times FILE]\n"
            "                   [--pref KEY=int:N | KEY=float:X | KEY=text:S]...\n"
-           "                   [--random-input] [--validate] [--check-invariants] [--help] [--version]\n"
+           "                   [--random-input] [--validate] [--check-invariants] [--quiet | --verbose]\n"
+           "                   [--help] [--version]\n"
+           "\n"
+           "  Every option with a value takes it as --option VALUE or --option=VALUE.\n"
            "\n"
            "  --scene N          start in the scene with build index N (default 0)\n"
            "  --headless         run without a window at a fixed frame time of 1/60 s, as fast as the\n"
@@ -135,15 +142,37 @@ std::string usage() {
            "  --validate         check every shipped scene, template and animation, then exit\n"
            "  --check-invariants after every headless frame recount the enemy counters from the live cubes,\n"
            "                     look for orphan timed sequences and compare the statistics with the store;\n"
-           "                     the summary gains invariant_breaks and peak_memory_kb\n";
+           "                     the summary gains invariant_breaks and peak_memory_kb\n"
+           "  --quiet            log only warnings and errors\n"
+           "  --verbose          log also the debug lines of what happens again and again (pickups,\n"
+           "                     torus shots, remote probes)\n"
+           "\n"
+           "exit status:\n"
+           "  0  the run ended as asked: its length, a quit step, the window closed, SIGINT or SIGTERM\n"
+           "     (progress saved); --help, --version and a --validate that finds nothing\n"
+           "  2  the start was refused or the run stopped on bad input: the command line, a scene,\n"
+           "     template, settings or script file, an output that cannot be written, a data folder\n"
+           "     in use by another copy; one line on standard error says which\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --flag=value is the same as --flag value; the value may hold '=' itself (--pref=KEY=int:N).
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool valueTaken = false;
         auto value = [&](std::string& out) {
+            valueTaken = true;
+            if (attached) {
+                out = *attached;
+                return true;
+            }
             if (i + 1 >= args.size()) {
                 r.error = a + " needs a value";
                 return false;
@@ -160,6 +189,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--check-invariants") o.checkInvariants = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
+        else if (a == "--quiet") o.logLevel = engine::log::Level::Warning;
+        else if (a == "--verbose") o.logLevel = engine::log::Level::Debug;
         else if (a == "--scene") {
             if (!value(v)) break;
             if (!parseNumber(v, o.scene) || o.scene < 0) r.error = "--scene takes a build index, not '" + v + "'";
@@ -227,6 +258,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else {
             r.error = "unknown option '" + a + "'";
         }
+        if (r.error.empty() && attached && !valueTaken) r.error = a + " takes no value";
         if (!r.error.empty()) break;
     }
     if (r.error.empty() && o.seconds && o.frames) r.error = "--seconds and --frames exclude each other";
@@ -235,6 +267,97 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (r.error.empty() && o.headless && !o.screenshot.empty())
         r.error = "--screenshot needs a window to draw the frame; leave out --headless";
     return r;
+}
+
+std::string usageError(const std::string& error) { return "torus-arena: " + error + " (see --help)\n"; }
+
+StartPlan::~StartPlan() {
+    if (watchOut && watchOut != stderr) std::fclose(watchOut);
+    if (frameTimes) std::fclose(frameTimes);
+}
+
+std::optional<int> prepareStart(const std::vector<std::string>& args, const std::string& argv0, StartPlan& plan) {
+    ParseResult parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << usageError(parsed.error);
+        return kExitRefused;
+    }
+    Options& options = plan.options;
+    options = std::move(parsed.options);
+    engine::log::setConsoleLevel(options.logLevel);
+    if (options.help) {
+        std::cout << usage();
+        return kExitDone;
+    }
+    if (options.version) {
+        std::cout << "torus-arena " << TA_VERSION << "\n";
+        return kExitDone;
+    }
+    if (options.assetsDir.empty()) options.assetsDir = findAssetsDir(argv0);
+    const std::string settingsFile =
+        options.settingsFile.empty() ? options.assetsDir + "/settings.json" : options.settingsFile;
+
+    if (options.validate) {
+        std::vector<std::string> errors = engine::validateAssets(options.assetsDir);
+        std::string settingsError;
+        Settings settings;
+        if (!loadSettings(settingsFile, settings, settingsError)) errors.push_back(settingsError);
+        for (const std::string& e : errors) std::cerr << e << "\n";
+        if (!errors.empty()) return kExitRefused;
+        std::cout << "validate: " << options.assetsDir << ": all scenes, templates, animations and settings are valid\n";
+        return kExitDone;
+    }
+
+    // Every scene of the build, its templates and animations, checked as --validate checks them: a broken
+    // later arena must stop the start here, not end the game when the player reaches it.
+    if (std::vector<std::string> errors = engine::validateAssets(options.assetsDir); !errors.empty()) {
+        // One line at the door; --validate lists every problem.
+        std::cerr << errors.front();
+        if (errors.size() > 1) std::cerr << " (and " << errors.size() - 1 << " more: --validate lists them)";
+        std::cerr << "\n";
+        return kExitRefused;
+    }
+    std::string error;
+    if (!loadSettings(settingsFile, plan.settings, error)) {
+        std::cerr << error << "\n";
+        return kExitRefused;
+    }
+    for (const std::string& w : options.watches) {
+        WatchSelector selector;
+        if (!parseWatchSelector(w, selector, error)) {
+            std::cerr << "torus-arena: " << error << "\n";
+            return kExitRefused;
+        }
+        plan.watches.push_back(selector);
+    }
+    if (!options.script.empty() && !loadScript(options.script, plan.script, error)) {
+        std::cerr << "torus-arena: " << error << "\n";
+        return kExitRefused;
+    }
+    // A recording quits at its last frame: played headless without a length, it runs to there.
+    if (int64_t quitAt = scriptQuitFrame(plan.script);
+        quitAt >= 0 && !options.frames && !options.seconds && quitAt > framesFor(options))
+        options.frames = quitAt;
+    if (!options.record.empty() && options.headless) {
+        std::cerr << usageError("--record records the input of a window; leave out --headless");
+        return kExitRefused;
+    }
+    // The output files named on the command line, opened before anything runs: a bad name ends here.
+    auto openOutput = [](const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (!file) std::cerr << "torus-arena: cannot write " << path << "\n";
+        return file;
+    };
+    if (!options.watchOut.empty() && !(plan.watchOut = openOutput(options.watchOut))) return kExitRefused;
+    if (!options.frameTimes.empty() && !(plan.frameTimes = openOutput(options.frameTimes))) return kExitRefused;
+    // The recording is written when the window closes; a name that cannot be written ends the start
+    // now, before the player has played a session that would then be lost.
+    if (!options.record.empty()) {
+        std::FILE* record = openOutput(options.record);
+        if (!record) return kExitRefused;
+        std::fclose(record);
+    }
+    return std::nullopt;
 }
 
 uint64_t seedFromClock() {

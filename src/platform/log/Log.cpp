@@ -33,7 +33,7 @@ struct State {
         console = spdlog::stderr_color_mt("torus-arena");
         console->set_pattern("[%^%l%$] %v");
 #endif
-        console->set_level(spdlog::level::info);
+        console->set_level(spdlog::level::debug);  // our own level decides what reaches it
     }
 };
 
@@ -55,12 +55,14 @@ void write(Level level, std::string_view text) {
         static_cast<int>(level) < s.consoleLevel.load(std::memory_order_relaxed))
         return;
     switch (level) {
+        case Level::Debug: s.console->debug("{}", text); break;
         case Level::Info: s.console->info("{}", text); break;
         case Level::Warning: s.console->warn("{}", text); break;
         case Level::Error: s.console->error("{}", text); break;
     }
 }
 
+void debug(std::string_view text) { write(Level::Debug, text); }
 void info(std::string_view text) { write(Level::Info, text); }
 void warning(std::string_view text) { write(Level::Warning, text); }
 void error(std::string_view text) { write(Level::Error, text); }

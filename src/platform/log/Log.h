@@ -1,5 +1,5 @@
-// The debug log: info, warning and error lines for developers, written to standard error (on Android,
-// where standard error goes nowhere, to logcat under the tag "torus-arena").
+// The debug log: debug, info, warning and error lines for developers, written to standard error (on
+// Android, where standard error goes nowhere, to logcat under the tag "torus-arena").
 // The last lines are also kept in memory so that tests can read what the game logged.
 // Process-wide; anyone may call it from the game thread or a worker thread.
 #pragma once
@@ -10,13 +10,16 @@
 
 namespace engine::log {
 
-enum class Level { Info, Warning, Error };
+// Debug is for what happens again and again in a run (a pickup, a torus shot, a remote probe): kept in
+// the history, shown on the console only when asked for (--verbose).
+enum class Level { Debug, Info, Warning, Error };
 
 struct Entry {
     Level level;
     std::string text;
 };
 
+void debug(std::string_view text);
 void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);

@@ -306,7 +306,7 @@ struct GlRenderer::Impl {
     // Uploads the instances once a frame (upload); the glow pass draws the same data again, coarse.
     void drawMeshes(const Mat4& vp, const Light* light, float threshold, bool upload = true, bool coarse = false);
     // The sky behind everything: drawn after the meshes at the far plane, so only uncovered pixels pay for it.
-    void drawSky(Color clear);
+    void drawSky(Color horizon);
     void drawSprites(const Mat4& vp, bool upload = true);
     void fullscreen(const Target& into);
     // upload: this frame's instances and sprites go to GL here (not yet uploaded by the window's pass).
@@ -438,7 +438,7 @@ bool GlRenderer::Impl::makePrograms(std::string& error) {
 
 bool GlRenderer::Impl::makeMeshes() {
     // Vertices and indices of one shape into a VAO that also reads the mesh's per-instance buffer.
-    auto shape = [](const MeshData& data, GLuint instances, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& indexCount) {
+    auto shape = [](const MeshData& data, GLuint instanceBuffer, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& indexCount) {
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -455,7 +455,7 @@ bool GlRenderer::Impl::makeMeshes() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         indexCount = static_cast<GLsizei>(data.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         constexpr GLsizei istride = kInstanceFloats * sizeof(float);
         const int sizes[] = {3, 3, 4, 4, 4, 2};
         size_t offset = 0;
@@ -806,12 +806,12 @@ void GlRenderer::Impl::drawMeshes(const Mat4& vp, const Light* light, float thre
     }
 }
 
-void GlRenderer::Impl::drawSky(Color clear) {
+void GlRenderer::Impl::drawSky(Color horizon) {
     glUseProgram(sky);
     glDisable(GL_CULL_FACE);
     // The camera's clear colour at the horizon, a deeper shade of it overhead.
-    const Color z = zenithOf(clear);
-    glUniform3f(skyHorizon, clear.r, clear.g, clear.b);
+    const Color z = zenithOf(horizon);
+    glUniform3f(skyHorizon, horizon.r, horizon.g, horizon.b);
     glUniform3f(skyZenith, z.r, z.g, z.b);
     glBindVertexArray(emptyVao);
     glDepthMask(GL_FALSE);

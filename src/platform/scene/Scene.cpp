@@ -127,7 +127,7 @@ void Scene::removeObject(GameObject& object) {
             c->enableCalled_ = false;
             if (c->type_->callbacks & kCallDisable) c->onDisable();
         }
-        if (c->startQueued_) std::replace(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c, (Component*)nullptr);
+        if (c->startQueued_) std::replace(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c, static_cast<Component*>(nullptr));
         if (c->created_ && (c->type_->callbacks & kCallDestroy)) c->onDestroy();
     }
     object.activeInHierarchy_ = false;

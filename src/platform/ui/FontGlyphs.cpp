@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/file/TextFile.h"
+#include "platform/ui/TextShaping.h"
 
 namespace engine {
 namespace {
@@ -27,7 +28,10 @@ int collectFromJson(const nlohmann::json& node, GlyphSet& glyphs) {
         if (type != node.end() && type->is_string() && *type == "Text" && fields != node.end() && fields->is_object()) {
             auto text = fields->find("text");
             if (text != fields->end() && text->is_string()) {
-                glyphs.addText(text->get_ref<const std::string&>());
+                const std::string& shipped = text->get_ref<const std::string&>();
+                glyphs.addText(shipped);
+                // A right-to-left text is drawn in its joined forms: those go into the atlas too.
+                if (hasRightToLeft(shipped)) glyphs.addText(displayOrder(shipped));
                 ++found;
             }
         }

@@ -21,6 +21,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/TextShaping.h"
 #include "platform/ui/FontGlyphs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Outline.h"
@@ -288,6 +289,11 @@ void UiRenderer::Impl::noteText(const Text& text) {
     if (seenTexts.size() >= kMaxRememberedTexts) seenTexts.clear();
     seenTexts[&text] = text.text;
     if (!glyphs.containsAll(text.text) && glyphs.addText(text.text)) atlasStale = true;
+    // A right-to-left text is drawn in its joined forms, which the atlas must hold as well.
+    if (hasRightToLeft(text.text)) {
+        const std::string shown = displayOrder(text.text);
+        if (!glyphs.containsAll(shown) && glyphs.addText(shown)) atlasStale = true;
+    }
 }
 
 void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint,
@@ -466,6 +472,9 @@ void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Plac
 
     // Lines: the text's own breaks, then wrapped at the rect's width where the language allows.
     wrapLines(text.text, font, size / font->FontSize, box.width, lines);
+    // Each line is ordered and joined on its own, as the bidirectional algorithm orders lines.
+    for (std::string& line : lines)
+        if (hasRightToLeft(line)) line = displayOrder(line);
 
     // The doubled Japanese bold: the second copy this far to the right.
     const float thicken = doubled ? std::max(1.0f, size * 0.035f) : 0.0f;
