@@ -153,7 +153,7 @@ TEST(AndroidProject, TheNoticesListEveryLibraryAndFont) {
     // FreeType's credit line, and the fonts the APK packs.
     EXPECT_NE(notices.find("Portions of this software are copyright"), std::string::npos);
     const std::string app = readAll(kRoot / "android/app/build.gradle");
-    const std::regex font(R"(/usr/share/fonts/[\w/-]+/([\w-]+\.ttf))");
+    const std::regex font(R"(/usr/share/fonts/[\w/-]+/([\w-]+\.(?:ttf|otf)))");
     int fonts = 0;
     for (std::sregex_iterator it(app.begin(), app.end(), font), end; it != end; ++it, ++fonts)
         EXPECT_NE(notices.find((*it)[1].str()), std::string::npos) << (*it)[1].str() << " missing from THIRD_PARTY.md";
