@@ -10,10 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Outline.h"
-#include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiKit.h"
+#include "platform/ui/UiKitBuild.h"
 #include "platform/ui/UiRect.h"
 
 namespace engine {
@@ -21,83 +19,12 @@ namespace engine {
 namespace {
 
 constexpr int32_t kScreenSortOrder = 1000;  // above every canvas of the game's scenes
+constexpr Vec2 kButton{380, 112};          // [reference px]
 
 sqlite3* asDb(void* p) { return static_cast<sqlite3*>(p); }
 
 void post(std::function<void()> report) {
     if (Engine* e = Engine::current()) e->post(std::move(report));
-}
-
-UiRect* addRect(GameObject& o, Vec2 anchoredPosition, Vec2 size) {
-    auto* r = o.addComponent<UiRect>();
-    r->anchoredPosition = anchoredPosition;
-    r->size = size;
-    return r;
-}
-
-Text* addLabel(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize, Color color = uikit::kText,
-               bool bold = false, const char* alignment = "center") {
-    GameObject* o = scene.createObject("Label", &parent);
-    auto* r = o->addComponent<UiRect>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->size = {0, 0};
-    auto* t = o->addComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->alignment = alignment;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
-
-// A title in the titles' face, gold with a dark stroke and a drop shadow, as on the game's own screens.
-void addTitle(Scene& scene, GameObject& parent, const std::string& text, int32_t fontSize) {
-    Text* t = addLabel(scene, parent, text, fontSize, uikit::kTitle, true);
-    t->display = true;
-    auto* outline = t->gameObject().addComponent<Outline>();
-    outline->color = uikit::kTitleOutline;
-    outline->width = 4;
-    auto* shadow = t->gameObject().addComponent<ShadowEffect>();
-    shadow->color = {0, 0, 0, 0.45f};
-    shadow->distance = {0, -6};
-}
-
-void addIcon(Scene& scene, GameObject& parent, const char* sprite, Vec2 at, float side, Color color = {1, 1, 1, 1}) {
-    GameObject* o = scene.createObject("Icon", &parent);
-    addRect(*o, at, {side, side});
-    auto* image = o->addComponent<Image>();
-    image->sprite = sprite;
-    image->color = color;
-    image->raycastTarget = false;
-}
-
-Button* addButton(Scene& scene, GameObject& parent, const char* name, const std::string& label, Vec2 at, Color color) {
-    GameObject* o = scene.createObject(name, &parent);
-    addRect(*o, at, {380, 112});
-    auto* image = o->addComponent<Image>();
-    image->sprite = "button";
-    image->color = color;
-    addLabel(scene, *o, label, uikit::kButtonSize, uikit::kText, true);
-    return o->addComponent<Button>();
-}
-
-// A full-screen canvas that dims the game, with a panel in the middle; the caller fills the panel.
-GameObject* makeScreen(Scene& scene, const char* name, Vec2 panelSize, GameObject*& panel) {
-    GameObject* root = scene.createObject(name);
-    root->addComponent<Canvas>()->sortOrder = kScreenSortOrder;
-    // It also keeps taps away from the game while the screen is up.
-    root->addComponent<Image>()->color = uikit::kBackdrop;
-    auto* r = root->addComponent<UiRect>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->size = {0, 0};
-    panel = scene.createObject("Panel", root);
-    addRect(*panel, {0, 0}, panelSize);
-    auto* image = panel->addComponent<Image>();
-    image->sprite = "panel";
-    image->color = uikit::kPanel;
-    return root;
 }
 
 }  // namespace
@@ -214,13 +141,16 @@ void LocalGameService::ask(std::function<void(bool)> answered) {
     }
     const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
-    GameObject* root = makeScreen(*scene, "GameServicePrompt", {1000, 520}, panel);
-    addIcon(*scene, *panel, "trophy", {0, 160}, 110);
+    GameObject* root =
+        uikit::makeScreen(*scene, "GameServicePrompt", kScreenSortOrder, uikit::kBackdrop, {1000, 520}, panel);
+    uikit::addIcon(*scene, *panel, "trophy", {0, 160}, 110);
     GameObject* title = scene->createObject("Title", panel);
-    addRect(*title, {0, 30}, {900, 130});
-    addLabel(*scene, *title, say.signInQuestion, uikit::kBodySize, uikit::kText, true);
-    addButton(*scene, *panel, "SignIn", say.signIn, {-210, -160}, uikit::kConfirm)->addListener([this] { answer(true); });
-    Button* cancel = addButton(*scene, *panel, "Cancel", say.cancel, {210, -160}, uikit::kNeutral);
+    uikit::addRect(*title, {0, 30}, {900, 130});
+    uikit::addLabel(*scene, *title, say.signInQuestion, uikit::kBodySize, uikit::kText, true);
+    uikit::addButton(*scene, *panel, "SignIn", say.signIn, {-210, -160}, kButton, uikit::kButtonSize, uikit::kConfirm)
+        ->addListener([this] { answer(true); });
+    Button* cancel = uikit::addButton(*scene, *panel, "Cancel", say.cancel, {210, -160}, kButton, uikit::kButtonSize,
+                                      uikit::kNeutral);
     cancel->addListener([this] { answer(false); });
     root->addComponent<BackKeyButton>()->button = cancel;  // back cancels, as on the phone
     scene->activate(*root);
@@ -243,8 +173,8 @@ void LocalGameService::answer(bool yes) {
 std::vector<int64_t> LocalGameService::bestScores(const std::string& leaderboardId) const {
     std::vector<int64_t> out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(asDb(db_), "SELECT score FROM scores WHERE leaderboard = ? ORDER BY score DESC LIMIT ?",
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(asDb(db_), "SELECT score FROM scores WHERE leaderboard = ? ORDER BY score DESC LIMIT ?", -1,
+                           &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, config_.leaderboardRows);
         while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
@@ -264,8 +194,12 @@ double LocalGameService::achievementPercent(const std::string& achievementId) co
     return value;
 }
 
-GameObject* LocalGameService::prompt() const { return prompt_.get(); }
-GameObject* LocalGameService::leaderboardScreen() const { return leaderboard_.get(); }
+GameObject* LocalGameService::prompt() const {
+    return prompt_.get();
+}
+GameObject* LocalGameService::leaderboardScreen() const {
+    return leaderboard_.get();
+}
 
 void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
     Engine* e = Engine::current();
@@ -274,21 +208,22 @@ void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
     const std::vector<int64_t> scores = bestScores(leaderboardId);
     const GameServiceTexts say = config_.texts ? config_.texts() : GameServiceTexts{};
     GameObject* panel = nullptr;
-    GameObject* root = makeScreen(*scene, "GameServiceLeaderboard", {900, 980}, panel);
+    GameObject* root =
+        uikit::makeScreen(*scene, "GameServiceLeaderboard", kScreenSortOrder, uikit::kBackdrop, {900, 980}, panel);
     GameObject* title = scene->createObject("Title", panel);
-    addRect(*title, {0, 400}, {640, 110});
-    addTitle(*scene, *title, say.bestScores, uikit::kTitleSize);
-    addIcon(*scene, *panel, "trophy", {-360, 400}, 84);
-    addIcon(*scene, *panel, "trophy", {360, 400}, 84);
+    uikit::addRect(*title, {0, 400}, {640, 110});
+    uikit::addTitle(*scene, *title, say.bestScores, uikit::kTitleSize);
+    uikit::addIcon(*scene, *panel, "trophy", {-360, 400}, 84);
+    uikit::addIcon(*scene, *panel, "trophy", {360, 400}, 84);
     GameObject* list = scene->createObject("Scores", panel);
-    addRect(*list, {0, 20}, {780, 620});
-    if (scores.empty()) addLabel(*scene, *list, say.noScores, uikit::kBodySize, uikit::kMutedText);
+    uikit::addRect(*list, {0, 20}, {780, 620});
+    if (scores.empty()) uikit::addLabel(*scene, *list, say.noScores, uikit::kBodySize, uikit::kMutedText);
     // One line per score, as many as fit the list: the place in a disc (gold, silver, bronze for
     // the first three), the score to the right.
     const float step = std::min(70.0f, 620.0f / static_cast<float>(std::max<size_t>(scores.size(), 1)));
     for (size_t i = 0; i < scores.size(); ++i) {
         GameObject* row = scene->createObject("Row" + std::to_string(i + 1), list);
-        UiRect* r = addRect(*row, {0, -step * (static_cast<float>(i) + 0.5f)}, {780, step - 8});
+        UiRect* r = uikit::addRect(*row, {0, -step * (static_cast<float>(i) + 0.5f)}, {780, step - 8});
         r->anchorMin = r->anchorMax = {0.5f, 1};
         auto* image = row->addComponent<Image>();
         image->sprite = "pill";
@@ -297,21 +232,23 @@ void LocalGameService::showLeaderboard(const std::string& leaderboardId) {
         const Color place = i == 0 ? uikit::kGold : i == 1 ? uikit::kSilver : i == 2 ? uikit::kBronze : uikit::kRow;
         const float disc = step - 14;
         GameObject* rank = scene->createObject("Place", row);
-        UiRect* rr = addRect(*rank, {disc * 0.5f + 10, 0}, {disc, disc});
+        UiRect* rr = uikit::addRect(*rank, {disc * 0.5f + 10, 0}, {disc, disc});
         rr->anchorMin = rr->anchorMax = {0, 0.5f};
         auto* badge = rank->addComponent<Image>();
         badge->sprite = "circle";
         badge->color = place;
         badge->raycastTarget = false;
-        addLabel(*scene, *rank, std::to_string(i + 1), static_cast<int32_t>(disc * 0.62f), i < 3 ? Color{0.12f, 0.08f, 0.04f, 1} : uikit::kText, true);
+        uikit::addLabel(*scene, *rank, std::to_string(i + 1), static_cast<int32_t>(disc * 0.62f),
+                        i < 3 ? Color{0.12f, 0.08f, 0.04f, 1} : uikit::kText, true);
         GameObject* value = scene->createObject("Score", row);
-        UiRect* vr = addRect(*value, {-40, 0}, {-140, 0});
+        UiRect* vr = uikit::addRect(*value, {-40, 0}, {-140, 0});
         vr->anchorMin = {0, 0};
         vr->anchorMax = {1, 1};
-        addLabel(*scene, *value, std::to_string(scores[i]), static_cast<int32_t>(std::min(44.0f, step * 0.62f)),
-                 i == 0 ? uikit::kTitle : uikit::kText, true, "right");
+        uikit::addLabel(*scene, *value, std::to_string(scores[i]), static_cast<int32_t>(std::min(44.0f, step * 0.62f)),
+                        i == 0 ? uikit::kTitle : uikit::kText, true, "right");
     }
-    Button* close = addButton(*scene, *panel, "Close", say.close, {0, -390}, uikit::kNeutral);
+    Button* close =
+        uikit::addButton(*scene, *panel, "Close", say.close, {0, -390}, kButton, uikit::kButtonSize, uikit::kNeutral);
     close->addListener([this] { closeLeaderboard(); });
     root->addComponent<BackKeyButton>()->button = close;
     scene->activate(*root);
