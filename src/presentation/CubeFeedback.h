@@ -40,6 +40,7 @@ public:
 
 private:
     static constexpr float kDamageSize = 0.55f;  // [m] a damage number's line
+    static constexpr float kAboveCube = 1.9f;    // [m] over the cube's feet, where its numbers start without a health number
     void floatUp(const std::string& text, engine::Color color, float size, bool score);
 
     float lastHealth_ = 0;
@@ -56,14 +57,22 @@ private:
 // A number floating up from where it was made and fading out, then gone (damage and score).
 class FloatingLabel : public engine::Behaviour {
 public:
-    float Seconds = 0.9f;  // [s] of real time it lives, > 0
-    float Rise = 1.6f;     // [m] it climbs over that time
+    static constexpr float kDefaultSeconds = 0.9f;
+    static constexpr float kDefaultRise = 1.6f;
+    float Seconds = kDefaultSeconds;  // [s] of real time it lives, > 0
+    float Rise = kDefaultRise;        // [m] it climbs over that time
 
     void describe(engine::FieldVisitor& v) override;
     void onFirstFrame() override;
     void onFrame() override;
+    // The share of its rise made by the share t of its life: quick out, slow settle (it jumps up and
+    // then hangs while it fades).
+    static float ease(float t);
+    // The share of its life gone, 0 to 1 (0 until its first frame).
+    float lifeShare() const;
 
 private:
+    bool begun_ = false;
     double bornAt_ = 0;
     engine::Vec3 from_{};
     float alpha_ = 1;
