@@ -16,7 +16,9 @@ GoogleAds* Gf::secondAds() { return Gf::master ? Gf::master->googleAds.get() : n
 namespace {
 
 
-constexpr double kRewardedRetrySeconds = 5.0;  // [s] of real time from a load that found no ad to the next try
+// [s] of real time from a load that found no ad to the next try: often enough that an ad is soon ready
+// again, seldom enough not to ask a network that has none on every frame.
+constexpr double kRetrySeconds = 5.0;
 
 // The reward amount as a whole number when it is one ("10", not "10.000000").
 std::string amountText(double amount) {
@@ -93,6 +95,12 @@ void GoogleAds::attachInterstitialHandlers() {
     if (!interstitialAd) return;
     engine::Ref<GoogleAds> self(this);
     engine::InterstitialAdHandlers h;
+    h.loaded = [self] {
+        if (self) self->HandleInterstitialAdLoaded();
+    };
+    h.failedToLoad = [self](const std::string& m) {
+        if (self) self->HandleInterstitialAdFailedToLoad(m);
+    };
     h.opening = [self] {
         if (self) self->HandleInterstitialAdOpening();
     };
@@ -121,8 +129,33 @@ void GoogleAds::attachBannerHandlers() {
     bannerView->setHandlers(std::move(h));
 }
 
+void GoogleAds::HandleInterstitialAdLoaded() {
+    engine::log::info("HandleInterstitialAdLoaded event received");
+}
+
+void GoogleAds::HandleInterstitialAdFailedToLoad(const std::string& message) {
+    engine::log::info("HandleInterstitialAdFailedToLoad event received with message: " + message);
+    if (!interstitialRetryPending_) startSequence(RequestInterstitialLater());
+}
+
+engine::Sequence GoogleAds::RequestInterstitialLater() {
+    interstitialRetryPending_ = true;
+    co_await engine::waitRealSeconds(kRetrySeconds);
+    interstitialRetryPending_ = false;
+    if (!interstitialAd || !interstitialAd->isLoaded()) requestInterstitialVideoAd();
+}
+
+// An interstitial object shows once. The first network loads its placement again after every show by
+// itself; this one needs asking, or every other pause would find nothing to show. On the next frame, not
+// inside the event: the ad object whose handler runs must outlive its call. An ad that could not show
+// because another one was up is still loaded and is kept.
+engine::Sequence GoogleAds::ReplaceInterstitial() {
+    co_await engine::nextFrame();
+    if (!interstitialAd || !interstitialAd->isLoaded()) requestInterstitialVideoAd();
+}
+
 // The ad covers the game: its sound waits until the game is back. The game's own end-of-interstitial
-// rules belong to the first network's reports; these events serve the sound alone.
+// rules belong to the first network's reports; these events serve the sound and the next ad.
 void GoogleAds::HandleInterstitialAdOpening() {
     engine::log::info("HandleInterstitialAdOpening event received");
     engine::holdAudio(this, true);
@@ -131,11 +164,13 @@ void GoogleAds::HandleInterstitialAdOpening() {
 void GoogleAds::HandleInterstitialAdClosed() {
     engine::log::info("HandleInterstitialAdClosed event received");
     engine::holdAudio(this, false);
+    startSequence(ReplaceInterstitial());  // the next pause needs an ad of its own
 }
 
 void GoogleAds::HandleInterstitialAdFailedToShow(const std::string& message) {
     engine::log::info("HandleInterstitialAdFailedToShow event received with message: " + message);
     engine::holdAudio(this, false);
+    startSequence(ReplaceInterstitial());
 }
 
 void GoogleAds::HandleBannerLoaded(float heightPoints) {
@@ -235,7 +270,7 @@ void GoogleAds::HandleRewardedAdFailedToLoad(const std::string& message) {
 
 engine::Sequence GoogleAds::RequestRewardedLater() {
     retryPending_ = true;
-    co_await engine::waitRealSeconds(kRewardedRetrySeconds);
+    co_await engine::waitRealSeconds(kRetrySeconds);
     retryPending_ = false;
     if (!rewardedAd || !rewardedAd->isLoaded()) requestRewardedVideoAd();
 }

@@ -1,9 +1,10 @@
 // The second ad network, used when the ads manager is switched away from its own network. It preloads
 // one rewarded and one interstitial ad, shows them when they have loaded and asks for a new one when
 // they have not, builds banners of the size UseCustomSize picks, and hands the rewarded ad's
-// earned-reward event back to the ads manager, which pays the free coins. A rewarded ad that was shown
-// (watched, skipped or closed) or failed to show is replaced at once, and a load that found no ad is
-// tried again a little later, so the free-coins offer comes back without a press that does nothing.
+// earned-reward event back to the ads manager, which pays the free coins. An ad of either kind that was
+// shown (watched, skipped or closed) or failed to show is replaced at once, and a load that found no ad
+// is tried again a little later, so the free-coins offer comes back without a press that does nothing
+// and the next pause finds its interstitial ready, as on the first network.
 // Nothing is asked of the network before the player's consent answer is known (the ads manager asks),
 // and every request carries it. While its full-screen ads cover the game, the game's sound is held.
 // One per scene, reached as Gf::master->googleAds; the ads manager calls it, the client's events reach it.
@@ -49,6 +50,8 @@ public:
     void HandleRewardedAdFailedToShow(const std::string& message);
     void HandleRewardedAdClosed();
     void HandleUserEarnedReward(const engine::AdReward& reward);
+    void HandleInterstitialAdLoaded();
+    void HandleInterstitialAdFailedToLoad(const std::string& message);
     void HandleInterstitialAdOpening();
     void HandleInterstitialAdClosed();
     void HandleInterstitialAdFailedToShow(const std::string& message);
@@ -66,7 +69,10 @@ private:
     bool begun_ = false;
     engine::Sequence RequestRewardedLater();
     engine::Sequence ReplaceRewarded();
-    bool retryPending_ = false;
+    engine::Sequence RequestInterstitialLater();
+    engine::Sequence ReplaceInterstitial();
+    bool retryPending_ = false;              // a rewarded load that found no ad is tried again soon
+    bool interstitialRetryPending_ = false;  // likewise for the interstitial
 };
 
 }  // namespace game

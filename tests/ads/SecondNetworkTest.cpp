@@ -1,5 +1,5 @@
-// The second ad network behind the ads manager: what it preloads, the request-then-show alternation of
-// both formats, and the rewarded ad's events paying the free coins.
+// The second ad network behind the ads manager: what it preloads, how a used or missing ad of either
+// format is asked for again, and the rewarded ad's events paying the free coins.
 #include <gtest/gtest.h>
 
 #include "AdsFixture.h"
@@ -30,27 +30,72 @@ TEST_F(SecondNetworkTest, TheFirstFramePreloadsOneOfEachWithTheProductionUnits) 
     EXPECT_EQ(first.initializations, 1) << "both networks start whatever serves";
 }
 
-TEST_F(SecondNetworkTest, InterstitialsAlternateBetweenARequestAndAShow) {
+TEST_F(SecondNetworkTest, AnInterstitialIsReplacedOnceItHasBeenShownSoTheNextPauseShowsOne) {
     loadOnSecondNetwork();
-    // The preloaded interstitial has not loaded yet; later, each shown one is used up and nothing
-    // asks for its replacement, so every pause that finds nothing requests and the next one shows.
+    // A pause that finds nothing loaded yet asks for a new one; the next pause shows it.
+    ads().PlayinterstitialAD();
+    ASSERT_EQ(second.interstitials.size(), 2u);
+    EXPECT_EQ(engine::log::count(Level::Info, "No interstitial ad loaded yet"), 1);
+    EXPECT_EQ(second.interstitials.back()->loads, 1);
+
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        FakeInterstitial& shown = *second.interstitials.back();
         const size_t made = second.interstitials.size();
+        shown.loaded = true;
         engine::log::clearHistory();
         ads().PlayinterstitialAD();
-        ASSERT_EQ(second.interstitials.size(), made + 1);
-        EXPECT_EQ(second.interstitials.back()->loads, 1);
-        EXPECT_EQ(engine::log::count(Level::Info, "No interstitial ad loaded yet"), 1);
-        EXPECT_EQ(engine::log::count(Level::Info, "Requesting interstitial Ad..."), 1);
-
-        FakeInterstitial& fresh = *second.interstitials.back();
-        fresh.loaded = true;
-        ads().PlayinterstitialAD();
-        EXPECT_EQ(fresh.shows, 1);
-        EXPECT_EQ(second.interstitials.size(), made + 1);
+        EXPECT_EQ(shown.shows, 1);
         EXPECT_EQ(engine::log::count(Level::Info, "Showing interstitial Ad..."), 1);
+        runFrames(3);
+        EXPECT_EQ(second.interstitials.size(), made) << "replaced while it is still on screen";
+        ASSERT_TRUE(shown.handlers.closed);
+        shown.handlers.closed();
+        EXPECT_EQ(second.interstitials.size(), made) << "not inside the ad's own event";
+        runFrames(1);
+        ASSERT_EQ(second.interstitials.size(), made + 1) << "nothing asked for the next interstitial";
+        EXPECT_EQ(second.interstitials.back()->loads, 1);
+        EXPECT_EQ(engine::log::count(Level::Info, "Requesting interstitial Ad..."), 1);
     }
+    EXPECT_EQ(engine::log::count(Level::Info, "No interstitial ad loaded yet"), 0);
+
+    // A show that failed: a used ad is replaced; one that could not show while another ad was up is
+    // still loaded and is kept for the next pause.
+    FakeInterstitial& busy = *second.interstitials.back();
+    busy.loaded = true;
+    busy.handlers.failedToShow("the ad is not ready to show");
+    runFrames(2);
+    EXPECT_EQ(second.interstitials.back().get(), &busy);
+    busy.loaded = false;
+    busy.handlers.failedToShow("Internal error");
+    runFrames(2);
+    EXPECT_NE(second.interstitials.back().get(), &busy);
+}
+
+TEST_F(SecondNetworkTest, AnInterstitialLoadThatFoundNoAdIsTriedAgainFiveSecondsLater) {
+    loadOnSecondNetwork();
+    FakeInterstitial& preloaded = *second.interstitials.back();
+    ASSERT_TRUE(preloaded.handlers.failedToLoad) << "a load failure is heard from the first request on";
+    preloaded.handlers.failedToLoad("No fill");
+    preloaded.handlers.failedToLoad("No fill");  // heard twice: still one retry
+    EXPECT_EQ(engine::log::count(Level::Info, "HandleInterstitialAdFailedToLoad event received with message: No fill"), 2);
+    runSeconds(4.8);
+    EXPECT_EQ(second.interstitials.size(), 1u) << "asked again before the retry time";
+    runSeconds(0.4);
+    ASSERT_EQ(second.interstitials.size(), 2u);
+    EXPECT_EQ(second.interstitials.back()->loads, 1);
+    runSeconds(10);
+    EXPECT_EQ(second.interstitials.size(), 2u) << "only an answer of no fill starts a retry";
+
+    // A retry finds a loaded ad (a pause asked meanwhile and it came): nothing more is asked.
+    second.interstitials.back()->handlers.failedToLoad("No fill");
+    ads().PlayinterstitialAD();
+    ASSERT_EQ(second.interstitials.size(), 3u);
+    second.interstitials.back()->loaded = true;
+    runSeconds(5.5);
+    EXPECT_EQ(second.interstitials.size(), 3u);
+    second.interstitials.back()->handlers.loaded();
+    EXPECT_EQ(engine::log::count(Level::Info, "HandleInterstitialAdLoaded event received"), 1);
 }
 
 TEST_F(SecondNetworkTest, TwoPressesAfterARewardedAdShowedFirstRequestThenShowAndTheRewardPays) {

@@ -1,12 +1,14 @@
 // The Android project agrees with the build: the CMake version the Gradle build asks for is the one
 // CMakeLists.txt needs, the store's API level, an NDK with 16 KB pages and the linker flag for them,
 // the version taken from one place, the activity's native call present in the game, the icon drawn,
-// and every library and font the game is built with listed in the notices the APK carries.
+// every library and font the game is built with listed in the notices the APK carries, and every library
+// built for the phone by scripts/build-deps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -45,6 +47,19 @@ std::vector<int> versionParts(const std::string& v) {
 }
 
 bool atLeast(const std::string& have, const std::string& want) { return versionParts(have) >= versionParts(want); }
+
+// Every library CMakeLists.txt looks for, by the name it asks under (find_package, pkg_check_modules,
+// find_library, find_path).
+std::set<std::string> librariesTheGameFinds() {
+    const std::string cmake = readAll(kRoot / "CMakeLists.txt");
+    std::set<std::string> found;
+    const std::regex finds(R"((?:find_package\((\w+)|pkg_check_modules\(\w+ [A-Z_ ]*?([\w.-]+)\)|find_library\(\w+ (\w+)|find_path\(\w+ (\w+)))");
+    for (std::sregex_iterator it(cmake.begin(), cmake.end(), finds), end; it != end; ++it)
+        for (int g = 1; g <= 4; ++g)
+            if ((*it)[g].matched) found.insert((*it)[g].str());
+    EXPECT_FALSE(found.empty());
+    return found;
+}
 
 TEST(AndroidProject, GradleAsksForTheCMakeTheProjectNeeds) {
     const std::string gradle = readAll(kRoot / "android/app/build.gradle");
@@ -133,13 +148,7 @@ TEST(AndroidProject, TheNoticesListEveryLibraryAndFont) {
         {"nlohmann_json", "nlohmann-json"}, {"stb", "stb"},     {"fast_float", "fast_float"},
         {"PkgConfig", ""},         {"Threads", ""},              {"harfbuzz", "HarfBuzz"}, {"fribidi", "FriBidi"},
     };
-    const std::string cmake = readAll(kRoot / "CMakeLists.txt");
-    std::set<std::string> found;
-    const std::regex finds(R"((?:find_package\((\w+)|pkg_check_modules\(\w+ [A-Z_ ]*?([\w.-]+)\)|find_library\(\w+ (\w+)|find_path\(\w+ (\w+)))");
-    for (std::sregex_iterator it(cmake.begin(), cmake.end(), finds), end; it != end; ++it)
-        for (int g = 1; g <= 4; ++g)
-            if ((*it)[g].matched) found.insert((*it)[g].str());
-    EXPECT_FALSE(found.empty());
+    const std::set<std::string> found = librariesTheGameFinds();
     for (const std::string& name : found) {
         const auto row = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == name; });
         if (row == known.end()) {
@@ -159,6 +168,64 @@ TEST(AndroidProject, TheNoticesListEveryLibraryAndFont) {
         EXPECT_NE(notices.find((*it)[1].str()), std::string::npos) << (*it)[1].str() << " missing from THIRD_PARTY.md";
     EXPECT_GT(fonts, 0);
     EXPECT_NE(app.find("'THIRD_PARTY.md', 'LICENSE'"), std::string::npos) << "the notices are packed as assets";
+}
+
+// The phone has no system libraries to lean on: every library the game looks for must be built by
+// scripts/build-deps' android set, with the libraries it is built on, from a Debian source the
+// script knows (whose copyright file app/build.gradle packs as the library's licence).
+TEST(AndroidProject, ThePhonesLibrarySetBuildsEveryLibraryTheGameFinds) {
+    const std::map<std::string, std::vector<std::string>> builtAs = {
+        {"SDL2", {"sdl2"}},          {"SDL2_mixer", {"sdl2-mixer", "sdl2"}}, {"bullet", {"bullet"}},
+        {"Recast", {"recast"}},      {"Detour", {"recast"}},  {"DetourCrowd", {"recast"}},
+        {"imgui", {"imgui", "freetype"}}, {"Freetype", {"freetype"}}, {"SQLite3", {"sqlite"}},
+        {"CURL", {"curl", "mbedtls"}}, {"spdlog", {"spdlog", "fmt"}}, {"nlohmann_json", {"json"}},
+        {"stb", {"stb"}},            {"fast_float", {"fast-float"}}, {"fribidi", {"fribidi"}},
+        {"harfbuzz", {"harfbuzz"}},  {"PkgConfig", {}},         {"Threads", {}},
+    };
+    const std::string script = readAll(kRoot / "scripts/build-deps");
+    std::set<std::string> androidSet;
+    {
+        std::stringstream names(capture(script, R"(\n\s*android\) wanted\+=\(([^)]*)\))", "scripts/build-deps android set"));
+        for (std::string name; names >> name;) androidSet.insert(name);
+    }
+    const std::string sources = capture(script, R"(declare -A source=\(([^)]*)\))", "scripts/build-deps sources");
+    for (const std::string& name : librariesTheGameFinds()) {
+        const auto row = builtAs.find(name);
+        if (row == builtAs.end()) {
+            ADD_FAILURE() << "CMakeLists.txt finds " << name << ": add it to scripts/build-deps' android set and to this table";
+            continue;
+        }
+        for (const std::string& library : row->second) {
+            EXPECT_TRUE(androidSet.count(library)) << name << ": scripts/build-deps' android set does not build " << library;
+            EXPECT_NE(sources.find("[" + library + "]="), std::string::npos) << library << " has no Debian source in scripts/build-deps";
+        }
+    }
+    EXPECT_NE(readAll(kRoot / "android/app/build.gradle").find("include '*/debian/copyright'"), std::string::npos)
+        << "each built source's licence is packed";
+}
+
+// A licence Debian keeps in /usr/share/common-licenses is only named by the copyright files the APK
+// packs; the phone has no such folder, so each one the shipped libraries' rows name (the LGPL of FriBidi,
+// the Apache licence of Mbed TLS and libc++) must be packed in full.
+TEST(AndroidProject, EveryLicenceTheNoticesNameIsPackedInFull) {
+    const std::string notices = readAll(kRoot / "THIRD_PARTY.md");
+    const std::string shipped = notices.substr(0, notices.find("### On the desktop only"));
+    ASSERT_LT(shipped.size(), notices.size()) << "THIRD_PARTY.md has no desktop-only section";
+    const std::string app = readAll(kRoot / "android/app/build.gradle");
+    const std::string packed = capture(app, R"(def commonLicences = \[([^\]]*)\])", "app/build.gradle");
+    EXPECT_NE(app.find("from(\"/usr/share/common-licenses/${name}\")"), std::string::npos);
+    int named = 0;
+    for (const char* licence : {"Apache-2.0", "LGPL-2.1", "LGPL-2", "LGPL-3", "GPL-2", "GPL-3", "MPL-1.1", "MPL-2.0",
+                                "CC0-1.0", "Artistic", "GFDL-1.2", "GFDL-1.3"}) {
+        std::string pattern = licence;
+        for (std::size_t at = 0; (at = pattern.find('.', at)) != std::string::npos; at += 2) pattern.insert(at, "\\");
+        // The name on its own: LGPL-2.1 is not GPL-2 or LGPL-2.
+        if (!std::regex_search(shipped, std::regex("(^|[^A-Za-z])" + pattern + "($|[^.0-9])"))) continue;
+        ++named;
+        EXPECT_NE(packed.find("'" + std::string(licence) + "'"), std::string::npos)
+            << licence << " is named in THIRD_PARTY.md but its text is not packed";
+    }
+    EXPECT_GE(named, 2) << "FriBidi's LGPL-2.1 and Mbed TLS's Apache-2.0 at least";
 }
 
 }  // namespace

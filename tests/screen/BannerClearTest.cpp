@@ -1,10 +1,13 @@
 // The ad banner takes the bottom of the screen and the game stands above it: at every banner size the
 // remote control can choose and on every screen shape, no control of a run or of the death panel
 // reaches into the banner's strip, and the tallest banner (300 x 250) leaves the death panel's RESTART
-// and FREE COINS drawn in full and pressable.
+// and FREE COINS drawn in full and pressable. The death panel's dim lies over the whole screen, beside
+// a banner narrower than the screen as well, with the banner drawn over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "ScreenFixture.h"
 #include "app/program/AdServices.h"
@@ -151,6 +154,40 @@ TEST_F(TallBanner, TheDeathPanelsButtonsAreDrawnClearOfItAndRestartTakesAFinger)
     ASSERT_TRUE(game::Gf::master && game::Gf::master->deathController);
     EXPECT_FALSE(game::Gf::master->deathController->isDead) << "RESTART did not take the finger";
     EXPECT_FALSE(game::Gf::master->deathController->Canvas->activeSelf());
+}
+
+// The standard banner (320 x 50) leaves the screen's width free on both sides of it: the death panel's
+// dim covers those bands as it covers everything above, so no light strip shows beside the banner, and
+// the banner itself is drawn over the dim, bright as before. Drawn on a white ground, so that what the
+// dim lets through shows.
+class NarrowBanner : public BannerClear {};
+
+TEST_F(NarrowBanner, TheDeathPanelsDimCoversTheWholeScreenBesideTheBannerToo) {
+    startWithBanner(0.0f);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(runUntilDeath(120));
+    runSeconds(2.5);
+    const engine::PixelRect banner = bannerRect();
+    const engine::PixelRect screen = engine::uiScreen().safeRect();
+    EXPECT_NEAR(banner.width / banner.height, 320.0f / 50.0f, 0.01f) << "not the standard banner";
+    ASSERT_LT(banner.width, screen.width * 0.8f) << "no room beside the banner on this screen";
+    const float bannerTop = banner.y + banner.height;
+    const float edge = 4.0f;  // [reference px] the banner's own edge pixels are left out of the bands
+    const engine::PixelRect left{screen.x, screen.y, banner.x - edge - screen.x, bannerTop - screen.y};
+    const float rightFrom = banner.x + banner.width + edge;
+    const engine::PixelRect right{rightFrom, screen.y, screen.x + screen.width - rightFrom, bannerTop - screen.y};
+    const engine::PixelRect above{screen.x, bannerTop, 120.0f, 120.0f};  // the corner just above the banner's top
+
+    const Shot shot = draw(1.0f);
+    const auto all = [](Rgba) { return true; };
+    const auto lit = [](Rgba p) { return std::max({p.r, p.g, p.b}) > 110; };  // the dim lets 30 % of white through
+    for (const auto& [name, band] : {std::pair{"left of the banner", left}, std::pair{"right of the banner", right},
+                                     std::pair{"above the banner", above}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(shot.count(band, all), 1000) << "the band is off the screen";
+        EXPECT_EQ(shot.count(band, lit), 0) << "a light band shows through where the dim stops";
+    }
+    EXPECT_GT(shot.count(banner, lit), shot.count(banner, all) / 2) << "the banner is dimmed with the game";
 }
 
 }  // namespace

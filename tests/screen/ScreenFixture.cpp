@@ -27,9 +27,9 @@ void ScreenFixture::load(int buildIndex) {
     }
 }
 
-Shot ScreenFixture::draw() {
+Shot ScreenFixture::draw(float background) {
     Shot shot;
-    if (uiReady_ && gl_.clear()) {
+    if (uiReady_ && gl_.clear(background, background, background)) {
         ui_.draw(scene(), {static_cast<float>(kWidth), static_cast<float>(kHeight)});
         shot.rgba = gl_.read();
     }

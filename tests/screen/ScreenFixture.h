@@ -74,9 +74,10 @@ protected:
 
     // Loads a shipped arena and runs its first frames; the renderer starts on the first call.
     void load(int buildIndex);
-    // Clears to black, draws the interface of the current scene, reads it back. TA_SCREEN_SHOTS=<folder>
+    // Clears to black (or to a grey of that level, 0..1: what a see-through cover lets through shows
+    // against it), draws the interface of the current scene, reads it back. TA_SCREEN_SHOTS=<folder>
     // keeps each shot as a PPM.
-    Shot draw();
+    Shot draw(float background = 0);
 
     // Frames until the death panel shows (false after `seconds` of game without a death).
     bool runUntilDeath(double seconds);

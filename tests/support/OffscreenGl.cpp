@@ -59,13 +59,13 @@ void OffscreenGl::drawableSize(int& w, int& h) const {
     if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
 }
 
-bool OffscreenGl::clear() {
+bool OffscreenGl::clear(float red, float green, float blue) {
     auto viewport = entry<ViewportFn>("glViewport");
     auto clearColor = entry<ClearColorFn>("glClearColor");
     auto clearBuffer = entry<ClearFn>("glClear");
     if (!context_ || !viewport || !clearColor || !clearBuffer) return false;
     viewport(0, 0, width_, height_);
-    clearColor(0, 0, 0, 1);
+    clearColor(red, green, blue, 1);
     clearBuffer(kColorBufferBit);
     return true;
 }

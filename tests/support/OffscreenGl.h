@@ -29,8 +29,8 @@ public:
     // The size of what GL draws into, as SDL reports it.
     void drawableSize(int& w, int& h) const;
 
-    // Clears the whole window to opaque black; false when GL gives no entry points.
-    bool clear();
+    // Clears the whole window to an opaque colour (black unless told); false when GL gives no entry points.
+    bool clear(float red = 0, float green = 0, float blue = 0);
     // Waits for the drawing and reads the window's pixels: RGBA, bottom row first (GL order); empty
     // when GL gives no read-back.
     std::vector<uint8_t> read();
