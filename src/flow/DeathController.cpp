@@ -37,29 +37,25 @@ constexpr double kFirstPageSeconds = 1.0;     // [s] real time the first death p
 constexpr double kFreezeAfterScoreSeconds = 2.0;  // [s] real time from the score page to the frozen game
 constexpr int32_t kBombButtonsFromRound = 5;  // a run started below this Round hides both bomb buttons
 
-// The score labels per language. Arabic puts the number first; its texts are stored in presentation
-// forms in visual order, so they draw correctly without reordering or shaping.
+// The score labels per language, each followed by its number. An Arabic label reads first from the
+// right, and the UI puts the number on its left, as the text is ordered for drawing.
 struct ScoreLabels {
     std::string_view language;
     std::string_view current;
     std::string_view highest;
-    bool numberFirst;
     std::string_view start;  // the start screen's line, before the first death of the scene
 };
 constexpr ScoreLabels kScoreLabels[] = {
-    {"English", "Current Score: ", "Highest score: ", false, "High Score: "},
-    {"Arabic", " :ﺔﻴﻟﺎﺤﻟﺍ ﺔﺟﺭﺪﻟﺍ", " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ", true, " :ﺔﺟﺭﺩ ﻰﻠﻋﺃ"},
-    {"France", "Score actuel: ", "Score élevé: ", false, "Meilleur score : "},
-    {"German", "Aktuelle Punkte: ", "Höchste Punktzahl: ", false, "Bestwert: "},
-    {"Spain", "Puntuación actual: ", "Puntuación más alta: ", false, "Récord: "},
-    {"Italy", "Punteggio attuale: ", "Punteggio più alto: ", false, "Record: "},
-    {"Japan", "現在のスコア: ", "最高得点: ", false, "ハイスコア: "},
+    {"English", "Current Score: ", "Highest score: ", "High Score: "},
+    {"Arabic", "الدرجة الحالية: ", "أعلى درجة: ", "أعلى درجة: "},
+    {"France", "Score actuel: ", "Score élevé: ", "Meilleur score : "},
+    {"German", "Aktuelle Punkte: ", "Höchste Punktzahl: ", "Bestwert: "},
+    {"Spain", "Puntuación actual: ", "Puntuación más alta: ", "Récord: "},
+    {"Italy", "Punteggio attuale: ", "Punteggio più alto: ", "Record: "},
+    {"Japan", "現在のスコア: ", "最高得点: ", "ハイスコア: "},
 };
 
-std::string labelled(std::string_view label, int32_t value, bool numberFirst) {
-    std::string number = std::to_string(value);
-    return numberFirst ? number + std::string(label) : std::string(label) + number;
-}
+std::string labelled(std::string_view label, int32_t value) { return std::string(label) + std::to_string(value); }
 
 void setText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (label) label->text = text;
@@ -218,8 +214,8 @@ bool DeathController::scoreLabels(const std::string& language, int32_t score, in
     const std::string_view name = language.empty() ? std::string_view("English") : std::string_view(language);
     for (const ScoreLabels& row : kScoreLabels) {
         if (row.language != name) continue;
-        scoreLabel = labelled(row.current, score, row.numberFirst);
-        highScoreLabel = labelled(row.highest, highScore, row.numberFirst);
+        scoreLabel = labelled(row.current, score);
+        highScoreLabel = labelled(row.highest, highScore);
         return true;
     }
     return false;
@@ -243,7 +239,7 @@ void DeathController::labelStartHighScore() {
     const ScoreLabels* row = &kScoreLabels[0];
     for (const ScoreLabels& r : kScoreLabels)
         if (r.language == startLabelLanguage_) row = &r;
-    setText(HighScoreText2, labelled(row->start, HighScore, row->numberFirst));
+    setText(HighScoreText2, labelled(row->start, HighScore));
 }
 
 void DeathController::UpdateTexts() {

@@ -33,7 +33,7 @@ TEST_F(Languages, EachButtonSwitchesEveryLabelButTheLastAndSavesTheChoice) {
         {"France", "France", "TOUCHEZ POUR JOUER", "REPRENDRE", "Score actuel: "},
         {"Spain", "Spain", "TOCA PARA JUGAR", "CONTINUAR", "Puntuación actual: "},
         {"Italy", "Italy", "TOCCA PER GIOCARE", "RIPRENDI", "Punteggio attuale: "},
-        {"Arabic", "Arabic", "ﺐﻌﻠﻟ ﺮﻘﻧﺍ", "ﺔﻌﺑﺎﺘﻣ", "0 :"},
+        {"Arabic", "Arabic", "انقر للعب", "متابعة", "الدرجة الحالية: "},
         {"English", "English", "TAP TO PLAY", "RESUME", "Current Score: "},
     };
     returningPlayer();

@@ -17,6 +17,7 @@
 #include "platform/gameservice/LocalGameService.h"
 #include "platform/ui/FontGlyphs.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextShaping.h"
 
 namespace screentest {
 namespace {
@@ -174,6 +175,59 @@ TEST_F(Translation, JapaneseLinesBreakOnlyBetweenPhrases) {
     EXPECT_GT(broken, 0) << "no Japanese text needed two lines: the test saw no break at all";
     const std::vector<std::string> play = ui().linesOf(*component<engine::Text>("Hud/Start/StartButton/Label"));
     EXPECT_TRUE(play == std::vector<std::string>({"タップして", "スタート"}) || play.size() == 1u) << play.size() << " lines";
+}
+
+// The words of a text, as split at spaces and line breaks.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty()) out.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return out;
+}
+
+// One word as it is drawn: joined, from right to left.
+std::string drawnWord(const std::string& word) {
+    engine::ShapedText shaped;
+    shaped.shape(word);
+    std::string out = word;
+    if (shaped.rightToLeft()) shaped.line(0, word.size(), out);
+    return out;
+}
+
+// Arabic reads from the top right: the drawn lines, each read from its right end, give the text's words
+// in the order they were typed, each joined as it is on its own. The shipped texts are typed in reading
+// order and the UI orders them for drawing; the tutorial's two-line hint is the one broken into lines.
+TEST_F(Translation, ArabicLinesGiveTheirWordsInReadingOrderFromTheTopRight) {
+    engine().prefs().setString(game::prefkeys::kSelectedLanguageType, "Arabic");
+    load(0);
+    if (HasFatalFailure()) return;
+    draw();
+    draw();
+    int checked = 0, broken = 0;
+    for (const auto& o : scene().objects()) {
+        const auto* t = o->getComponent<engine::Text>();
+        if (!t || o->isDestroyed() || t->text.find("\xd8") == std::string::npos) continue;  // Arabic letters
+        const std::vector<std::string> lines = ui().linesOf(*t);
+        if (lines.empty()) continue;
+        ++checked;
+        broken += lines.size() > 1 ? 1 : 0;
+        std::vector<std::string> read, typed;
+        for (const std::string& line : lines) {
+            std::vector<std::string> words = wordsOf(line);
+            read.insert(read.end(), words.rbegin(), words.rend());
+        }
+        for (const std::string& word : wordsOf(t->text)) typed.push_back(drawnWord(word));
+        EXPECT_EQ(read, typed) << o->path() << ": '" << t->text << "'";
+    }
+    EXPECT_GT(checked, 30);
+    EXPECT_GT(broken, 0) << "no Arabic text was drawn in two lines: the test saw no line order at all";
 }
 
 }  // namespace

@@ -63,15 +63,18 @@ TEST(GlyphSet, GathersTheTextsOfScenesAndTemplateOverrides) {
     testing_support::TempDir assets;
     assets.write("scenes/a.json", R"({"objects": [{"id": 1, "name": "L", "components": [
         {"type": "Text", "fields": {"text": "日本"}}, {"type": "Button", "fields": {"text": "not a Text: ignored"}}],
-        "children": [{"id": 2, "template": "label", "overrides": [{"path": "", "type": "Text", "fields": {"text": "ﺍﻟ"}}]}]}]})");
+        "children": [{"id": 2, "template": "label", "overrides": [{"path": "", "type": "Text", "fields": {"text": "العربية"}}]}]}]})");
     assets.write("templates/label.json", R"({"name": "Label", "components": [{"type": "Text", "fields": {"text": "語é"}}]})");
     assets.write("templates/broken.json", "{ not json");
     assets.write("scenes/notes.txt", "文");
     engine::GlyphSet set;
     EXPECT_EQ(engine::collectShippedTexts(assets.path(), set), 3);
-    for (uint32_t cp : {0x65E5u, 0x672Cu, 0x8A9Eu, 0xE9u, 0xFE8Du, 0xFEDFu}) EXPECT_TRUE(set.contains(cp)) << std::hex << cp;
+    // The Arabic word, typed in reading order, goes in as the seven joined forms it is drawn in.
+    for (uint32_t cp : {0x65E5u, 0x672Cu, 0x8A9Eu, 0xE9u, 0xFE8Du, 0xFEDFu, 0xFECCu, 0xFEAEu, 0xFE91u, 0xFEF4u, 0xFE94u})
+        EXPECT_TRUE(set.contains(cp)) << std::hex << cp;
+    EXPECT_FALSE(set.contains(0x0627)) << "alef as typed is never drawn";
     EXPECT_FALSE(set.contains(0x6587)) << "only .json files are read";
-    EXPECT_EQ(set.size(), 95u + 6u) << "the Button's text field is not a Text";
+    EXPECT_EQ(set.size(), 95u + 4u + 7u) << "the Button's text field is not a Text";
     EXPECT_EQ(engine::collectShippedTexts(assets.path() + "/missing", set), 0);
 }
 

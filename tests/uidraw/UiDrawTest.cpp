@@ -2,6 +2,7 @@
 // canvas order, on GL 3.3 core and GL ES 3.0, the reference screen stretched over a non-16:9 framebuffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ShadowEffect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextShaping.h"
 
 namespace uidraw_test {
 namespace {
@@ -134,7 +136,8 @@ struct TextCase {
 
 const TextCase kTexts[] = {
     {"Japanese", "日本語", {0x65E5, 0x672C, 0x8A9E}, true},
-    {"Arabic presentation forms", "ﺍﻟﻌﺮﺑﻴﺔ", {0xFE8D, 0xFEDF, 0xFECC, 0xFEAE, 0xFE91, 0xFEF4, 0xFE94}, true},
+    // Typed in reading order, drawn in its seven joined forms.
+    {"Arabic", "العربية", {0xFE8D, 0xFEDF, 0xFECC, 0xFEAE, 0xFE91, 0xFEF4, 0xFE94}, true},
     {"Latin", "Score 42", {'S', 'c', 'o', 'r', 'e', '4', '2'}, false},
 };
 
@@ -383,13 +386,73 @@ TEST_P(UiDrawTest, ANewArabicTextInReadingOrderDrawsJoinedFromRightToLeft) {
     }
 }
 
+// A right-to-left paragraph too long for its rect breaks between words measured in their joined forms,
+// and reads from the top right: its first line holds its first words, each line drawn from the right.
+TEST_P(UiDrawTest, AWrappedArabicParagraphReadsFromTheTopRightAndStaysInItsRect) {
+    // "High quality adds a glow, choose low for slower phones", as the settings say it.
+    const std::string typed = "الجودة العالية تضيف توهجًا، اختر المنخفضة للهواتف الأبطأ";
+    const auto words = [](const std::string& t) {
+        std::vector<std::string> out;
+        std::string w;
+        for (char c : t + " ") {
+            if (c != ' ') w += c;
+            else if (!w.empty()) out.push_back(w), w.clear();
+        }
+        return out;
+    };
+    std::vector<std::string> expected;
+    for (const std::string& w : words(typed)) {
+        engine::ShapedText one;
+        one.shape(w);
+        std::string drawn;
+        one.line(0, w.size(), drawn);
+        expected.push_back(drawn);
+    }
+    // The same joined words in reading order, laid out from the left as a text shaped by hand is: measured
+    // as drawn, they break into the same groups.
+    std::string byHandText;
+    for (const std::string& w : expected) byHandText += (byHandText.empty() ? "" : " ") + w;
+    // Rects from about a third to a sixth of the paragraph's width, at (660, 300): two to five lines.
+    for (const int width : {300, 360, 420, 500, 620}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const auto hint = [&](const std::string& t) {
+            return element(2, "Hint", 660, 300, width, 600, text(t, "[1, 1, 1, 1]", 48, "right"));
+        };
+        load(canvas(1, "UI", 0, hint(byHandText)));
+        draw();
+        const std::vector<std::string> byHand = ui.linesOf(component<engine::Text>("UI/Hint"));
+        load(canvas(1, "UI", 0, hint(typed)));
+        const Shot shot = draw();
+        const std::vector<std::string> lines = ui.linesOf(component<engine::Text>("UI/Hint"));
+        ASSERT_GE(lines.size(), 2u);
+        std::vector<std::string> read;
+        for (const std::string& line : lines) {
+            const std::vector<std::string> w = words(line);
+            read.insert(read.end(), w.rbegin(), w.rend());
+        }
+        EXPECT_EQ(read, expected) << "the lines, each read from its right end, give the words as typed";
+        ASSERT_EQ(byHand.size(), lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::vector<std::string> w = words(lines[k]);
+            std::reverse(w.begin(), w.end());
+            EXPECT_EQ(w, words(byHand[k])) << "line " << k;
+        }
+        const int inside = shot.count(fbX(660), fbY(300), fbX(660 + width), fbY(900), inked);
+        EXPECT_GT(inside, 400);
+        EXPECT_EQ(shot.countAll(inked) - inside, 0) << "a line runs out of its rect";
+        ui.shutdown();
+    }
+}
+
 TEST_P(UiDrawTest, TheAtlasHoldsTheUsedCharactersOnlyAndGrowsWhenATextNeedsMore) {
     load(canvas(1, "UI", 0,
                 element(2, "Ja", 0, 0, 1920, 300, text("日本語", "[1, 1, 1, 1]", 64)) + ", " +
-                    element(3, "Ar", 0, 300, 1920, 300, text("ﺍﻟﻌﺮﺑﻴﺔ", "[1, 1, 1, 1]", 64)) + ", " +
+                    element(3, "Ar", 0, 300, 1920, 300, text("العربية", "[1, 1, 1, 1]", 64)) + ", " +
                     element(4, "En", 0, 600, 1920, 300, text("Score", "[1, 1, 1, 1]", 64))));
-    // Printable ASCII (95) plus 3 Japanese and 7 Arabic characters, in the regular and the bold face.
+    // Printable ASCII (95) plus 3 Japanese and the 7 joined forms the Arabic is drawn in (not the 6 letters
+    // it is typed in), in the regular and the bold face.
     EXPECT_EQ(ui.atlasGlyphCount(), 2 * (95 + 3 + 7));
+    EXPECT_FALSE(ui.hasGlyph(0x0627)) << "alef as typed is never drawn";
     EXPECT_FALSE(ui.hasGlyph(0x3042)) << "no whole Japanese ranges (hiragana a)";
     EXPECT_FALSE(ui.hasGlyph(0x5F97)) << "no whole Japanese ranges";
     EXPECT_FALSE(ui.hasGlyph(0xFEF5)) << "no whole Arabic presentation ranges";
@@ -416,7 +479,7 @@ TEST_P(UiDrawTest, TheAtlasHoldsTheUsedCharactersOnlyAndGrowsWhenATextNeedsMore)
 // The windowed start rasterises the atlas while the window opens: the atlas it takes is the one init()
 // makes itself, and one prepared for other assets is not taken.
 TEST_P(UiDrawTest, AnAtlasPreparedAheadIsTheOneInitMakes) {
-    load(canvas(1, "UI", 0, element(2, "Ja", 0, 0, 1920, 300, text("日本語 ﺍﻟﻌﺮﺑﻴﺔ", "[1, 1, 1, 1]", 64))));
+    load(canvas(1, "UI", 0, element(2, "Ja", 0, 0, 1920, 300, text("日本語 العربية", "[1, 1, 1, 1]", 64))));
     const Shot direct = draw();
     testing_support::TempDir otherAssets;
     for (bool sameAssets : {true, false}) {

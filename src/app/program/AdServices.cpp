@@ -65,10 +65,11 @@ engine::LocalAdNetworkConfig localAdNetworkConfigFrom(const Settings& s, uint64_
 
 namespace {
 // The consent question in the language the player chose, as the consent SDK speaks the phone's.
-// Arabic is in presentation forms, visual order, one line at a time, like every Arabic text of the game.
+// Arabic in reading order, like every text of the game (the UI joins its letters and draws it from the
+// right); its question keeps the three lines it was written in.
 engine::AdConsentTexts adConsentTexts() {
     static const LanguageRow<engine::AdConsentTexts> kRows[] = {
-        {"Arabic", {".ﺔﻴﻧﺎﺠﻣ ﺔﺒﻌﻠﻟﺍ ﻩﺬﻫ ﻲﻘﺒﺗ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ\nﺯﺎﻬﺠﻟﺍ ﺍﺬﻫ ﺕﺎﻧﺎﻴﺑ ﻡﺍﺪﺨﺘﺳﺎﺑ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺕﺎﻜﺒﺸﻟ ﺢﻤﺴﺗ ﻞﻫ\n؟ﺎﻫﺍﺮﺗ ﻲﺘﻟﺍ ﺕﺎﻧﻼ﻿ﻋﻹ﻿ﺍ ﺭﺎﻴﺘﺧﻻ﻿", "ﺔﺼﺼﺨﻣ ﺕﺎﻧﻼ﻿ﻋﺇ", "ﺔﺼﺼﺨﻣ ﺮﻴﻏ ﺕﺎﻧﻼ﻿ﻋﺇ"}},
+        {"Arabic", {"الإعلانات تبقي هذه اللعبة مجانية.\nهل تسمح لشبكات الإعلانات باستخدام بيانات هذا الجهاز\nلاختيار الإعلانات التي تراها؟", "إعلانات مخصصة", "إعلانات غير مخصصة"}},
         {"France", {"Les publicités financent ce jeu. Les régies publicitaires peuvent-elles utiliser les données de cet appareil pour choisir les publicités que vous voyez ?", "Publicités personnalisées", "Publicités non personnalisées"}},
         {"German", {"Werbung hält dieses Spiel kostenlos. Dürfen die Werbenetzwerke Daten dieses Geräts nutzen, um die Werbung für dich auszuwählen?", "Personalisierte Werbung", "Nicht personalisierte Werbung"}},
         {"Spain", {"Los anuncios mantienen este juego gratis. ¿Pueden las redes publicitarias usar datos de este dispositivo para elegir los anuncios que ves?", "Anuncios personalizados", "Anuncios no personalizados"}},

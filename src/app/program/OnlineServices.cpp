@@ -26,10 +26,10 @@ engine::WebConfig webConfigFrom(const Settings& s) {
 
 namespace {
 // The service's screens in the language the player chose, as a phone's service follows the phone's.
-// Arabic is in presentation forms, visual order, like every Arabic text of the game.
+// Arabic in reading order, like every text of the game: the UI joins its letters and draws it from the right.
 engine::GameServiceTexts gameServiceTexts() {
     static const LanguageRow<engine::GameServiceTexts> kRows[] = {
-        {"Arabic", {"؟ﺏﺎﻌﻟﻷ﻿ﺍ ﺔﻣﺪﺧ ﻰﻟﺇ ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ﻝﻮﺧﺪﻟﺍ ﻞﻴﺠﺴﺗ", "ءﺎﻐﻟﺇ", "ﺞﺋﺎﺘﻨﻟﺍ ﻞﻀﻓﺃ", "ﺪﻌﺑ ﺞﺋﺎﺘﻧ ﺪﺟﻮﺗ ﻻ﻿", "ﻕﻼ﻿ﻏﺇ"}},
+        {"Arabic", {"تسجيل الدخول إلى خدمة الألعاب؟", "تسجيل الدخول", "إلغاء", "أفضل النتائج", "لا توجد نتائج بعد", "إغلاق"}},
         {"France", {"Se connecter au service de jeux ?", "Se connecter", "Annuler", "Meilleurs scores", "Pas encore de score", "Fermer"}},
         {"German", {"Beim Spieledienst anmelden?", "Anmelden", "Abbrechen", "Bestenliste", "Noch keine Punkte", "Schließen"}},
         {"Spain", {"¿Iniciar sesión en el servicio de juegos?", "Iniciar sesión", "Cancelar", "Mejores puntuaciones", "Aún no hay puntuaciones", "Cerrar"}},

@@ -83,150 +83,116 @@ double realNow() {
 
 // ---- the second network's ad objects ----
 
-class LocalRewardedAd final : public RewardedAd, public std::enable_shared_from_this<LocalRewardedAd> {
+// What the second network's rewarded and interstitial ads share, as the SDK's full-screen ads do: one
+// load at a time, answered after the network's delay with a fill or "No fill"; one show per load; every
+// event delivered on a later frame to the handlers attached by then.
+template <class Ad, class Handlers>
+class LocalFullScreenAd : public Ad, public std::enable_shared_from_this<LocalFullScreenAd<Ad, Handlers>> {
 public:
-    LocalRewardedAd(LocalAdNetwork& network, std::string id) : network_(network), id_(std::move(id)) {}
+    LocalFullScreenAd(LocalAdNetwork& network, std::string id, const char* kind, bool rewarded)
+        : network_(network), id_(std::move(id)), kind_(kind), rewarded_(rewarded) {}
 
-    void setHandlers(RewardedAdHandlers handlers) override { handlers_ = std::move(handlers); }
+    void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
 
     void load(const AdRequest& request) override {
         if (loading_ || loaded_) return;
-        network_.countRequest(2, "rewarded", request.personalised);
+        network_.countRequest(2, kind_, request.personalised);
         loading_ = true;
-        network_.afterDelay([self = weak_from_this()] {
-            if (auto a = self.lock()) a->loadAnswered();
+        network_.afterDelay([self = this->weak_from_this()] {
+            auto a = self.lock();
+            if (!a) return;
+            a->loading_ = false;
+            a->loaded_ = a->network_.drawFill();
+            if (a->loaded_)
+                a->event([](const Handlers& h) {
+                    if (h.loaded) h.loaded();
+                });
+            else
+                a->event([](const Handlers& h) {
+                    if (h.failedToLoad) h.failedToLoad(std::string("No fill"));
+                });
         });
     }
     bool isLoaded() const override { return loaded_; }
 
     void show() override {
         if (!loaded_ || network_.screenBusy()) {
-            event([](const RewardedAdHandlers& h) {
+            event([](const Handlers& h) {
                 if (h.failedToShow) h.failedToShow(std::string("the ad is not ready to show"));
             });
             return;
         }
         loaded_ = false;  // one show per ad object
         if (network_.drawShowError()) {
-            event([](const RewardedAdHandlers& h) {
+            event([](const Handlers& h) {
                 if (h.failedToShow) h.failedToShow(std::string("Internal error"));
             });
             return;
         }
-        event([](const RewardedAdHandlers& h) {
+        event([](const Handlers& h) {
             if (h.opening) h.opening();
         });
-        const bool test = std::find(network_.config().testAdUnits.begin(), network_.config().testAdUnits.end(), id_) !=
-                          network_.config().testAdUnits.end();
-        network_.openScreen(true, test, [self = weak_from_this()](bool completed) {
-            auto a = self.lock();
-            if (!a) return;
-            if (completed) {
-                AdReward reward{a->network_.config().rewardAmount, a->network_.config().rewardType};
-                a->event([reward, network = &a->network_](const RewardedAdHandlers& h) {
-                    network->countRewardedFinishedSecond();
-                    if (h.userEarnedReward) h.userEarnedReward(reward);
-                });
-            }
-            a->event([](const RewardedAdHandlers& h) {
-                if (h.closed) h.closed();
-            });
-        });
+        const auto& tests = network_.config().testAdUnits;
+        network_.openScreen(rewarded_, std::find(tests.begin(), tests.end(), id_) != tests.end(),
+                            [self = this->weak_from_this()](bool completed) {
+                                if (auto a = self.lock()) a->screenClosed(completed);
+                            });
     }
 
-private:
-    void loadAnswered() {
-        loading_ = false;
-        if (network_.drawFill()) {
-            loaded_ = true;
-            event([](const RewardedAdHandlers& h) {
-                if (h.loaded) h.loaded();
-            });
-        } else {
-            event([](const RewardedAdHandlers& h) {
-                if (h.failedToLoad) h.failedToLoad(std::string("No fill"));
-            });
-        }
-    }
-    // The handlers attached when the event is delivered are the ones that hear it.
+protected:
+    // The ad's screen is gone: watched to its end (completed) or closed early.
+    virtual void screenClosed(bool completed) = 0;
+
     template <class F>
     void event(F call) {
-        network_.report([self = weak_from_this(), call] {
+        network_.report([self = this->weak_from_this(), call] {
             if (auto a = self.lock()) call(a->handlers_);
         });
     }
 
     LocalAdNetwork& network_;
+
+private:
     std::string id_;
-    RewardedAdHandlers handlers_;
+    const char* kind_;
+    bool rewarded_;
+    Handlers handlers_;
     bool loading_ = false;
     bool loaded_ = false;
 };
 
-class LocalInterstitialAd final : public InterstitialAd, public std::enable_shared_from_this<LocalInterstitialAd> {
+class LocalRewardedAd final : public LocalFullScreenAd<RewardedAd, RewardedAdHandlers> {
 public:
-    LocalInterstitialAd(LocalAdNetwork& network, std::string id) : network_(network), id_(std::move(id)) {}
-    void setHandlers(InterstitialAdHandlers handlers) override { handlers_ = std::move(handlers); }
-    void load(const AdRequest& request) override {
-        if (loading_ || loaded_) return;
-        network_.countRequest(2, "interstitial", request.personalised);
-        loading_ = true;
-        network_.afterDelay([self = weak_from_this()] {
-            auto a = self.lock();
-            if (!a) return;
-            a->loading_ = false;
-            a->loaded_ = a->network_.drawFill();
-            if (a->loaded_)
-                a->event([](const InterstitialAdHandlers& h) {
-                    if (h.loaded) h.loaded();
-                });
-            else
-                a->event([](const InterstitialAdHandlers& h) {
-                    if (h.failedToLoad) h.failedToLoad(std::string("No fill"));
-                });
-        });
-    }
-    bool isLoaded() const override { return loaded_; }
-    void show() override {
-        if (!loaded_ || network_.screenBusy()) {
-            event([](const InterstitialAdHandlers& h) {
-                if (h.failedToShow) h.failedToShow(std::string("the ad is not ready to show"));
-            });
-            return;
-        }
-        loaded_ = false;
-        if (network_.drawShowError()) {
-            event([](const InterstitialAdHandlers& h) {
-                if (h.failedToShow) h.failedToShow(std::string("Internal error"));
-            });
-            return;
-        }
-        event([](const InterstitialAdHandlers& h) {
-            if (h.opening) h.opening();
-        });
-        const auto& tests = network_.config().testAdUnits;
-        network_.openScreen(false, std::find(tests.begin(), tests.end(), id_) != tests.end(),
-                            [self = weak_from_this()](bool) {
-                                if (auto a = self.lock())
-                                    a->event([](const InterstitialAdHandlers& h) {
-                                        if (h.closed) h.closed();
-                                    });
-                            });
-    }
+    LocalRewardedAd(LocalAdNetwork& network, std::string id)
+        : LocalFullScreenAd(network, std::move(id), "rewarded", true) {}
 
 private:
-    template <class F>
-    void event(F call) {
-        network_.report([self = weak_from_this(), call] {
-            if (auto a = self.lock()) call(a->handlers_);
+    // The reward comes before the close, as the SDK reports them.
+    void screenClosed(bool completed) override {
+        if (completed) {
+            AdReward reward{network_.config().rewardAmount, network_.config().rewardType};
+            event([reward, network = &network_](const RewardedAdHandlers& h) {
+                network->countRewardedFinishedSecond();
+                if (h.userEarnedReward) h.userEarnedReward(reward);
+            });
+        }
+        event([](const RewardedAdHandlers& h) {
+            if (h.closed) h.closed();
         });
     }
+};
 
-    LocalAdNetwork& network_;
-    std::string id_;
-    InterstitialAdHandlers handlers_;
-    bool loading_ = false;
-    bool loaded_ = false;
+class LocalInterstitialAd final : public LocalFullScreenAd<InterstitialAd, InterstitialAdHandlers> {
+public:
+    LocalInterstitialAd(LocalAdNetwork& network, std::string id)
+        : LocalFullScreenAd(network, std::move(id), "interstitial", false) {}
+
+private:
+    void screenClosed(bool) override {
+        event([](const InterstitialAdHandlers& h) {
+            if (h.closed) h.closed();
+        });
+    }
 };
 
 class LocalBannerView final : public BannerView, public std::enable_shared_from_this<LocalBannerView> {

@@ -29,9 +29,10 @@ int collectFromJson(const nlohmann::json& node, GlyphSet& glyphs) {
             auto text = fields->find("text");
             if (text != fields->end() && text->is_string()) {
                 const std::string& shipped = text->get_ref<const std::string&>();
-                glyphs.addText(shipped);
-                // A right-to-left text is drawn in its joined forms: those go into the atlas too.
-                if (hasRightToLeft(shipped)) glyphs.addText(displayOrder(shipped));
+                // A right-to-left text is drawn in its joined forms only: those go into the atlas.
+                ShapedText shaped;
+                shaped.shape(shipped);
+                glyphs.addText(shaped.rightToLeft() ? shaped.shownCharacters() : shipped);
                 ++found;
             }
         }

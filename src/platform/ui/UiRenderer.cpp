@@ -164,6 +164,7 @@ struct UiRenderer::Impl {
     std::vector<UiDrawCommand> commands;
     std::vector<std::pair<Canvas*, int>> canvases;
     std::vector<std::string> lines;  // of the text being drawn, as drawn (zero-width spaces left out)
+    ShapedText shaped;               // of the text being drawn
     std::unordered_map<const Text*, std::string> seenTexts;
     const Scene* seenScene = nullptr;
     std::vector<std::string> warnedSprites;
@@ -288,12 +289,11 @@ void UiRenderer::Impl::noteText(const Text& text) {
     if (it != seenTexts.end() && it->second == text.text) return;
     if (seenTexts.size() >= kMaxRememberedTexts) seenTexts.clear();
     seenTexts[&text] = text.text;
-    if (!glyphs.containsAll(text.text) && glyphs.addText(text.text)) atlasStale = true;
-    // A right-to-left text is drawn in its joined forms, which the atlas must hold as well.
-    if (hasRightToLeft(text.text)) {
-        const std::string shown = displayOrder(text.text);
-        if (!glyphs.containsAll(shown) && glyphs.addText(shown)) atlasStale = true;
-    }
+    // A right-to-left text is drawn in its joined forms only: those are what the atlas must hold.
+    shaped.shape(text.text);
+    const std::string shown = shaped.rightToLeft() ? shaped.shownCharacters() : std::string();
+    const std::string_view drawn = shaped.rightToLeft() ? std::string_view(shown) : std::string_view(text.text);
+    if (!glyphs.containsAll(drawn) && glyphs.addText(drawn)) atlasStale = true;
 }
 
 void UiRenderer::Impl::drawImage(const Image& image, const PixelRect& r, const Placement& place, Color tint,
@@ -362,7 +362,8 @@ bool endsPhrase(uint32_t c) {
 // that may not begin a line. Only a phrase longer than the whole line is cut, before the first character
 // that does not fit (or one earlier, so that the cut does not start a line with such a mark).
 // Zero-width spaces are left out of the lines; so are the spaces where a line breaks.
-void wrapLines(const std::string& text, const ImFont* font, float scale, float maxWidth, std::vector<std::string>& out) {
+void wrapLines(const std::string& text, const ShapedText* shaped, const ImFont* font, float scale, float maxWidth,
+               std::vector<std::string>& out) {
     const std::string_view all(text);
     size_t start = 0, count = 0;
     // The lines' strings are kept from frame to frame, so a text drawn again allocates nothing.
@@ -370,6 +371,11 @@ void wrapLines(const std::string& text, const ImFont* font, float scale, float m
         if (out.size() <= count) out.emplace_back();
         std::string& line = out[count++];
         line.clear();
+        if (shaped) {
+            while (to > from && (all[to - 1] == ' ' || all[to - 1] == '\r')) --to;
+            shaped->line(from, to, line);
+            return;
+        }
         size_t i = from;
         uint32_t c = 0;
         while (i < to) {
@@ -399,7 +405,9 @@ void wrapLines(const std::string& text, const ImFont* font, float scale, float m
                 nextCodepoint(all, i, c);
                 if (c == ' ' || c == kZeroWidthSpace) breakAt = at;
                 else if (at > lineStart && endsPhrase(previous) && !mayNotBeginLine(c)) breakAt = at;
-                const float advance = c == kZeroWidthSpace ? 0.0f : font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+                // A right-to-left text is measured in the joined forms it is drawn in.
+                const uint32_t drawn = shaped ? shaped->shownAt(at) : c;
+                const float advance = c == kZeroWidthSpace ? 0.0f : font->GetCharAdvance(static_cast<ImWchar>(drawn)) * scale;
                 if (maxWidth > 0 && c != ' ' && width + advance > maxWidth && at > lineStart) {
                     overflowAt = at;
                     break;
@@ -470,11 +478,10 @@ void UiRenderer::Impl::drawText(const Text& text, const PixelRect& r, const Plac
     const float size = static_cast<float>(text.fontSize) * std::fabs(place.scale.y);
     if (size <= 0.5f) return;
 
-    // Lines: the text's own breaks, then wrapped at the rect's width where the language allows.
-    wrapLines(text.text, font, size / font->FontSize, box.width, lines);
-    // Each line is ordered and joined on its own, as the bidirectional algorithm orders lines.
-    for (std::string& line : lines)
-        if (hasRightToLeft(line)) line = displayOrder(line);
+    // Lines: the text's own breaks, then wrapped at the rect's width where the language allows, then each
+    // put in drawing order (a right-to-left paragraph's first line holds its first words).
+    shaped.shape(text.text);
+    wrapLines(text.text, shaped.rightToLeft() ? &shaped : nullptr, font, size / font->FontSize, box.width, lines);
 
     // The doubled Japanese bold: the second copy this far to the right.
     const float thicken = doubled ? std::max(1.0f, size * 0.035f) : 0.0f;
@@ -669,7 +676,10 @@ std::vector<std::string> UiRenderer::linesOf(const Text& text) const {
     const ImFont* font = impl_->ready ? impl_->fontOf(text) : nullptr;
     const UiRect* rect = text.gameObject().getComponent<UiRect>();
     if (!impl_->ready || !font || !rect || text.fontSize <= 0) return out;
-    wrapLines(text.text, font, static_cast<float>(text.fontSize) / font->FontSize, rect->rect().width, out);
+    ShapedText shaped;
+    shaped.shape(text.text);
+    wrapLines(text.text, shaped.rightToLeft() ? &shaped : nullptr, font, static_cast<float>(text.fontSize) / font->FontSize,
+              rect->rect().width, out);
     return out;
 }
 
