@@ -7,6 +7,7 @@
 
 #include "support/ProgramRun.h"
 #include "app/program/GameSystems.h"
+#include "core/StoredValue.h"
 #include "economy/EconomyFixture.h"
 #include "enemies/SpownController.h"
 #include "support/TempDir.h"
@@ -138,6 +139,36 @@ TEST_F(UpgradeTest, DamageClimbsItsLadderUpToTheSceneCeilingFromAnEmptyStore) {
     EXPECT_FALSE(active("Shop/UpgradePanel/Box/Damage/OnSale"));
     EXPECT_TRUE(active("Shop/UpgradePanel/Box/Damage/Max"));
     EXPECT_TRUE(active("Shop/UpgradePanel/Box/Damage/AtCeiling"));
+}
+
+// Saved prices may stand anywhere up to the store's ceiling of a billion (an earlier build, a tampered
+// file): a price of 950 or more no longer rises, so the one at the ceiling is shown, charged and saved
+// as it is, and nothing on the way can pass the end of a 32-bit int.
+TEST_F(UpgradeTest, APriceAtTheStoresCeilingIsShownChargedAndKeptAsItIs) {
+    struct Case {
+        std::string_view button;
+        std::string_view key;
+        size_t label;
+        int32_t price;
+    };
+    const Case cases[] = {
+        {kDamageBuy, keys::kUpgradePricePlayerDamage, kDamagePriceLabel, game::kStoredCountMax - 1},
+        {kHealthBuy, keys::kUpgradePriceBaseHealth, kHealthPriceLabel, game::kStoredCountMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        engine().prefs().setInt(keys::kCoins, game::kStoredCountMax);
+        engine().prefs().setInt(c.key, c.price);
+        openUpgrades();
+        EXPECT_EQ(label(c.label), std::to_string(c.price));
+        tapUi(c.button);
+        EXPECT_EQ(stats().Coins, game::kStoredCountMax - c.price) << "not charged what it showed";
+        EXPECT_EQ(label(c.label), std::to_string(c.price));
+        EXPECT_EQ(storedInt(c.key), c.price);
+        EXPECT_EQ(storedInt(keys::kCoins), game::kStoredCountMax - c.price);
+        tapUi(c.button);  // too few coins now: refused
+        EXPECT_EQ(stats().Coins, game::kStoredCountMax - c.price);
+    }
 }
 
 TEST_F(UpgradeTest, ARefusedUpgradeKeepsTheCoinsAndTheStoreButSetsTheStartingDifficultyAgain) {
