@@ -380,12 +380,13 @@ def cpu_seconds(pid):
 
 
 # A still screen reached by scripted input, and the window of wall time over which its cost is read.
+# A first start asks the ads consent question, then offers the game service's sign-in: both are answered.
+FIRST_START = [{"real": 1, "press": "AdConsentPrompt/Panel/NonPersonalised"},
+               {"real": 2, "press": "GameServicePrompt/Panel/Cancel"}]
 IDLE_SCREENS = [
-    ("start screen", [], [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"}], (5, 11)),
-    ("pause menu", [], [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"},
-                        {"real": 1.5, "press": "Hud/Start/StartButton"}, {"real": 3, "key": "back"}], (7, 13)),
-    ("death panel", ["--pref", "MaxStartHealth=float:3"],
-     [{"real": 1, "press": "GameServicePrompt/Panel/Cancel"}, {"real": 1.5, "press": "Hud/Start/StartButton"}], (19, 25)),
+    ("start screen", [], FIRST_START, (5, 11)),
+    ("pause menu", ["--pref", "zuboAdsManager.isEnabledMaster=int:0"], FIRST_START + [{"real": 2.5, "press": "Hud/Start/StartButton"}, {"real": 4, "key": "back"}], (8, 14)),
+    ("death panel", ["--pref", "MaxStartHealth=float:3"], FIRST_START + [{"real": 2.5, "press": "Hud/Start/StartButton"}], (20, 26)),
 ]
 
 

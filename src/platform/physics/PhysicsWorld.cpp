@@ -217,7 +217,10 @@ struct PhysicsWorld::Impl {
     bool ensureWorld(Scene& s) {
         if (world && scene == &s) return true;
         if (world) teardown();  // a scene that went without an unload report
-        configuration = std::make_unique<btDefaultCollisionConfiguration>();
+        // The configuration's pools (contact manifolds, collision algorithms) outlive a scene: they are
+        // empty once its world is gone, and making them again costs a restart a few megabytes of fresh
+        // pages. Everything that decides a step (broadphase, pair cache, solver, world) is new.
+        if (!configuration) configuration = std::make_unique<btDefaultCollisionConfiguration>();
         dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -251,7 +254,6 @@ struct PhysicsWorld::Impl {
         solver.reset();
         broadphase.reset();
         dispatcher.reset();
-        configuration.reset();
         scene = nullptr;
     }
 
