@@ -63,7 +63,8 @@ int32_t upgradeReserve(const game::PlayerStats& stats) {
 // start health of 100 or more), at the prices the shop will ask; 0 once there.
 int32_t wayToTheDarkSide(const game::PlayerStats& stats, float startHealth) {
     constexpr int32_t kPriceSteps = 950;  // prices below this rise at each purchase
-    int32_t cost = 0;
+    // Up to 20 prices near the store's ceiling overflow 32 bits: summed wide, the answer saturates.
+    int64_t cost = 0;
     int32_t price = stats.UpgradePrice_PlayerDamage;
     for (int32_t damage = stats.PlayerDamage; damage <= 14; ++damage) {
         cost += price;
@@ -76,7 +77,7 @@ int32_t wayToTheDarkSide(const game::PlayerStats& stats, float startHealth) {
         if (price < kPriceSteps) price += 60;
         health += health >= 91.0f ? 11.0f : 7.0f;
     }
-    return cost;
+    return static_cast<int32_t>(std::min<int64_t>(cost, std::numeric_limits<int32_t>::max()));
 }
 
 bool Autoplay::cashingIn() const {
