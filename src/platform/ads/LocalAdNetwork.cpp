@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiKitBuild.h"
 #include "platform/ui/UiRect.h"
 
 namespace engine {
@@ -37,26 +38,18 @@ UiRect* addRect(GameObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 
     return r;
 }
 
-UiRect* addCentred(GameObject& o, Vec2 at, Vec2 size) {
-    return addRect(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, at, size);
-}
-
+// The kit's plain label (a centred text filling its parent), under a name of the ad's own.
 Text* addLabel(Scene& scene, GameObject& parent, const char* name, const std::string& text, int32_t fontSize,
                Color color) {
-    GameObject* o = scene.createObject(name, &parent);
-    addRect(*o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* t = o->addComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->alignment = "center";
-    t->color = color;
+    Text* t = uikit::addLabel(scene, parent, text, fontSize, color);
+    t->gameObject().setName(name);
     return t;
 }
 
 GameObject* addButton(Scene& scene, GameObject& parent, std::string_view name, const std::string& label, Vec2 at,
                       Vec2 size) {
     GameObject* o = scene.createObject(std::string(name), &parent);
-    addCentred(*o, at, size);
+    uikit::addRect(*o, at, size);
     o->addComponent<Image>()->color = {0.92f, 0.92f, 0.95f, 1};
     addLabel(scene, *o, "Label", label, 44, {0.1f, 0.1f, 0.12f, 1});
     o->addComponent<Button>();
@@ -65,7 +58,7 @@ GameObject* addButton(Scene& scene, GameObject& parent, std::string_view name, c
 
 GameObject* addTestMark(Scene& scene, GameObject& parent, Vec2 at, int32_t fontSize) {
     GameObject* o = scene.createObject(std::string(kAdTestMarkName), &parent);
-    addCentred(*o, at, {420, 70});
+    uikit::addRect(*o, at, {420, 70});
     o->addComponent<Image>()->color = {0.85f, 0.1f, 0.1f, 1};
     addLabel(scene, *o, "Label", "Test ad", fontSize, {1, 1, 1, 1});
     return o;
@@ -446,7 +439,7 @@ void LocalAdNetwork::openScreen(bool rewarded, bool test, std::function<void(boo
     root->addComponent<Image>()->color = {0.04f, 0.04f, 0.06f, 0.96f};  // takes every touch: the game is covered
 
     GameObject* creative = scene->createObject("Creative", root);
-    addCentred(*creative, {0, 20}, {1200, 620});
+    uikit::addRect(*creative, {0, 20}, {1200, 620});
     creative->addComponent<Image>()->color = c.color;
     addLabel(*scene, *creative, "Line", c.line, 64, {1, 1, 1, 1});
 
